@@ -1,0 +1,43 @@
+# Our own targets. Sources are collected per folder so that adding a file needs no edit here.
+
+# Warnings as errors on our code only; the JUCE library above is compiled without them.
+add_library(amplora_warnings INTERFACE)
+target_link_libraries(amplora_warnings INTERFACE juce::juce_recommended_warning_flags)
+target_compile_options(amplora_warnings INTERFACE -Werror)
+
+# Everything under resources/ (but the scripts and notes that make it) is compiled in as
+# named binary resources: "templates/foo.xml" becomes BinaryData::foo_xml.
+file(GLOB_RECURSE AMPLORA_RESOURCE_FILES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/resources/*.xml
+    ${PROJECT_SOURCE_DIR}/resources/*.syx
+    ${PROJECT_SOURCE_DIR}/resources/*.png)
+list(SORT AMPLORA_RESOURCE_FILES)
+juce_add_binary_data(amplora_resources
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES ${AMPLORA_RESOURCE_FILES})
+set_target_properties(amplora_resources PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+# Device link and application model: no windows, testable headless.
+file(GLOB AMPLORA_CORE_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/device/*.cpp
+    ${PROJECT_SOURCE_DIR}/model/*.cpp)
+add_library(amplora_core STATIC ${AMPLORA_CORE_SOURCES})
+target_include_directories(amplora_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(amplora_core
+    PUBLIC amplora_juce amplora_resources
+    PRIVATE amplora_warnings)
+
+# Windows, panels and dialogs.
+file(GLOB AMPLORA_GUI_SOURCES CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/app/*.cpp
+    ${PROJECT_SOURCE_DIR}/panels/*.cpp
+    ${PROJECT_SOURCE_DIR}/update/*.cpp)
+list(FILTER AMPLORA_GUI_SOURCES EXCLUDE REGEX "/app/Main\\.cpp$")
+add_library(amplora_gui STATIC ${AMPLORA_GUI_SOURCES})
+target_link_libraries(amplora_gui
+    PUBLIC amplora_core
+    PRIVATE amplora_warnings)
+
+add_executable(Amplora ${PROJECT_SOURCE_DIR}/app/Main.cpp)
+target_link_libraries(Amplora PRIVATE amplora_gui amplora_warnings)

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/AmploraApplication.h"
+
+namespace
+{
+    struct ProgramRun
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    ProgramRun runProgram (const juce::StringArray& environmentPrefix)
+    {
+        juce::StringArray command (environmentPrefix);
+        command.add (AMPLORA_PROGRAM_PATH);
+
+        juce::ChildProcess process;
+        ProgramRun run;
+
+        if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            run.output = process.readAllProcessOutput();
+            run.exitCode = process.waitForProcessToFinish (10000) ? (int) process.getExitCode() : -1;
+        }
+
+        return run;
+    }
+} // namespace
+
+TEST (ProgramStart, WithoutADisplayItSaysSoInOneLineAndFails)
+{
+    for (auto* display : { "", ":987" })
+    {
+        SCOPED_TRACE (display);
+        const auto run = runProgram ({ "env", juce::String ("DISPLAY=") + display });
+
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.containsIgnoreCase ("display"));
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+    }
+}
+
+TEST (MainWindow, OpensTitledAmploraAndClosesCleanly)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    auto window = std::make_unique<AmploraApplication::MainWindow>();
+    EXPECT_EQ (window->getName(), "Amplora");
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isVisible());
+    window.reset();
+}
