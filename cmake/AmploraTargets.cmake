@@ -2,8 +2,16 @@
 
 # Warnings as errors on our code only; the JUCE library above is compiled without them.
 add_library(amplora_warnings INTERFACE)
-target_link_libraries(amplora_warnings INTERFACE juce::juce_recommended_warning_flags)
-target_compile_options(amplora_warnings INTERFACE -Werror)
+option(AMPLORA_FUZZ "Build the libFuzzer targets (needs clang)" OFF)
+if(AMPLORA_FUZZ)
+    # Clang's warning set is JUCE's stricter one; the fuzz build hunts crashes, not warnings.
+    target_compile_options(amplora_warnings INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(amplora_warnings INTERFACE -fsanitize=address,undefined)
+else()
+    target_link_libraries(amplora_warnings INTERFACE juce::juce_recommended_warning_flags)
+    target_compile_options(amplora_warnings INTERFACE -Werror)
+endif()
 
 # Address and undefined-behaviour checks on our own code (the JUCE library stays as it is).
 option(AMPLORA_SANITIZE "Build our code and tests with AddressSanitizer and UBSan" OFF)
