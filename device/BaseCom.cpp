@@ -1,0 +1,319 @@
+#include "device/BaseCom.h"
+
+#include "device/JuceMidiPortService.h"
+#include "device/SysfsUsbRegistry.h"
+
+struct BaseCom::PlatformServices
+{
+    JuceMidiPortService midi;
+    SysfsUsbRegistry usb;
+};
+
+BaseCom::BaseCom()
+    : BaseCom (std::make_unique<PlatformServices>(), nullptr, nullptr, {})
+{
+}
+
+BaseCom::BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing)
+    : BaseCom (nullptr, &midiPorts, &usbRegistry, timing)
+{
+}
+
+BaseCom::BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing)
+    : m_PlatformServices (std::move (services)),
+      m_Timing (timing),
+      m_Midi (std::make_unique<MidiInterfaceClass> (midiPorts != nullptr ? *midiPorts : m_PlatformServices->midi)),
+      m_Usb (usbRegistry != nullptr ? *usbRegistry : m_PlatformServices->usb)
+{
+    startTimer (m_Timing.idleTickMs);
+}
+
+BaseCom::~BaseCom()
+{
+    // The MIDI callback may be running: silence it and the timer before anything goes.
+    stopTimer();
+    m_Midi->Close();
+}
+
+void BaseCom::AddProduct (const ProductInfo& product)
+{
+    m_Products.add (std::make_unique<ProductInfo> (product));
+}
+
+ProductInfo* BaseCom::FindUsbAppl()
+{
+    return FindUsb (false);
+}
+
+ProductInfo* BaseCom::FindUsbBoot()
+{
+    return FindUsb (true);
+}
+
+ProductInfo* BaseCom::FindUsb (bool bootLoaderMode)
+{
+    m_Usb.UpdateDeviceList();
+
+    for (auto* product : m_Products)
+        if (m_Usb.IsQZDevicePresent (bootLoaderMode ? product->m_BootLoaderPid : product->m_ApplicationPid))
+            return product;
+
+    return nullptr;
+}
+
+void BaseCom::Reset()
+{
+    startTimer (m_Timing.idleTickMs);
+    m_CurrentProduct = nullptr;
+    m_Midi->Close();
+
+    // A request for an upload belongs to the product that just went away.
+    m_ProgramRequested = false;
+
+    const auto previous = m_ComState.exchange (Searching);
+
+    if (previous == ConnectedToAppl)
+        DisconnectedFromApplCB();
+    else if (previous == ConnectedToBoot)
+        DisconnectedFromBootCB();
+}
+
+juce::uint8 BaseCom::GetDeviceModelId() const
+{
+    const auto* product = m_CurrentProduct.load();
+    return product != nullptr ? product->m_ModelId : (juce::uint8) 0;
+}
+
+juce::String BaseCom::GetDeviceModelName() const
+{
+    const auto* product = m_CurrentProduct.load();
+    return product != nullptr ? product->m_Name : juce::String ("Unknown");
+}
+
+bool BaseCom::IsCurrentPresent (bool bootLoaderMode)
+{
+    const auto* product = m_CurrentProduct.load();
+
+    if (product == nullptr)
+        return false;
+
+    m_Usb.UpdateDeviceList();
+    return m_Usb.IsQZDevicePresent (bootLoaderMode ? product->m_BootLoaderPid : product->m_ApplicationPid);
+}
+
+void BaseCom::ConfirmUsb (bool bootLoaderMode)
+{
+    if (! IsCurrentPresent (bootLoaderMode))
+    {
+        Reset();
+        return;
+    }
+
+    if (m_Counter++ >= 1)
+        SetState (bootLoaderMode ? OpenBootPorts : OpenApplPorts);
+}
+
+void BaseCom::OpenPorts (bool bootLoaderMode)
+{
+    m_Counter = 0;
+    const auto* product = m_CurrentProduct.load();
+
+    if (product == nullptr)
+    {
+        Reset();
+        return;
+    }
+
+    const auto& name = bootLoaderMode ? product->m_BootLoaderMidiName : product->m_ApplicationMidiName;
+
+    if (m_Midi->OpenOutputDevice (name) && m_Midi->OpenInputDevice (name, this))
+        SetState (bootLoaderMode ? SettleBoot : SettleAppl);
+    else
+        Reset();
+}
+
+void BaseCom::Settle (bool bootLoaderMode)
+{
+    const auto* product = m_CurrentProduct.load();
+
+    if (product == nullptr)
+    {
+        Reset();
+        return;
+    }
+
+    const auto& name = bootLoaderMode ? product->m_BootLoaderMidiName : product->m_ApplicationMidiName;
+
+    if (m_Midi->IsOutputDeviceStillConnected (name) && m_Midi->IsInputDeviceStillConnected (name))
+        ++m_Counter;
+
+    if (m_Counter < 2)
+        return;
+
+    if (bootLoaderMode)
+    {
+        SetState (ConnectedToBoot);
+        ConnectedToBootCB();
+    }
+    else
+    {
+        SetState (ConnectedToAppl);
+        ConnectedToApplCB();
+    }
+}
+
+void BaseCom::timerCallback()
+{
+    switch (m_ComState.load())
+    {
+        case Searching:
+            m_Counter = 0;
+
+            if (auto* product = FindUsbAppl())
+            {
+                m_CurrentProduct = product;
+                SetState (ApplUsbSeen);
+            }
+            else if (auto* bootProduct = FindUsbBoot())
+            {
+                m_CurrentProduct = bootProduct;
+                SetState (BootUsbSeen);
+            }
+            else
+            {
+                m_CurrentProduct = nullptr;
+            }
+            break;
+
+        case ApplUsbSeen:
+            ConfirmUsb (false);
+            break;
+        case BootUsbSeen:
+            ConfirmUsb (true);
+            break;
+        case OpenApplPorts:
+            OpenPorts (false);
+            break;
+        case OpenBootPorts:
+            OpenPorts (true);
+            break;
+        case SettleAppl:
+            Settle (false);
+            break;
+        case SettleBoot:
+            Settle (true);
+            break;
+
+        case ConnectedToAppl:
+            if (! IsCurrentPresent (false))
+                Reset();
+            break;
+
+        case ConnectedToBoot:
+            if (! IsCurrentPresent (true))
+                Reset();
+            else
+                StartUploadIfRequested();
+            break;
+
+        case UpdatingFirmware:
+            ContinueUpload();
+            break;
+
+        default:
+            Reset();
+            break;
+    }
+}
+
+void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    auto received = std::make_unique<SysexMessage> (message);
+
+    if (received->IsValid())
+        m_Filter.filter (*received);
+
+    // Only the awaited answer is kept: a stray message must not take its place.
+    if (! received->IsValid() || (int) received->GetCommandId() != m_AwaitedCommand.load())
+        return;
+
+    {
+        const juce::ScopedLock lock (m_AnswerLock);
+        m_LastReceived = std::move (received);
+    }
+
+    m_AnswerArrived = true;
+    m_AnswerEvent.signal();
+}
+
+//==============================================================================
+bool BaseCom::ProgramFirmware()
+{
+    const auto* product = m_CurrentProduct.load();
+
+    if (m_ComState.load() != ConnectedToBoot || product == nullptr || product->m_Firmware.getImageSize() == 0)
+        return false;
+
+    m_ProgramRequested = true;
+    return true;
+}
+
+int BaseCom::GetFirmwareProgress() const
+{
+    const auto* product = m_CurrentProduct.load();
+
+    if (! m_FirmwareUpdating.load() || product == nullptr)
+        return 0;
+
+    return product->m_Firmware.getProgress();
+}
+
+void BaseCom::StartUploadIfRequested()
+{
+    if (! m_ProgramRequested.exchange (false))
+        return;
+
+    m_FirmwareUpdating = true;
+    startTimer (m_Timing.uploadTickMs);
+    m_Updater = std::make_unique<FwUpdater> (*m_Midi, m_CurrentProduct.load()->m_Firmware, m_Timing.blockPauseMs);
+    m_Updater->Start();
+    SetState (UpdatingFirmware);
+}
+
+void BaseCom::ContinueUpload()
+{
+    // After the last block the product restarts and leaves the bus; that ends the upload.
+    if (! IsCurrentPresent (true) || m_Updater == nullptr || ! m_Updater->IsRunning())
+        Reset();
+    else
+        m_Updater->Tick();
+}
+
+//==============================================================================
+BaseCom::FwUpdater::FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs)
+    : m_Midi (midi),
+      m_Image (image),
+      m_BlockPauseMs (blockPauseMs)
+{
+}
+
+void BaseCom::FwUpdater::Start()
+{
+    m_Running = true;
+    SendBlock (m_Image.getFirstBlock());
+}
+
+void BaseCom::FwUpdater::Tick()
+{
+    if (! m_Image.wasLastBlock())
+        SendBlock (m_Image.getNextBlock());
+}
+
+void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
+{
+    // Nothing acknowledges a block; a refused one is lost and the upload goes on.
+    m_Midi.Tx (block);
+
+    if (m_BlockPauseMs > 0)
+        juce::Thread::sleep (m_BlockPauseMs);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "device/LinkTiming.h"
+#include "device/MidiInterfaceClass.h"
+#include "device/ProductInfo.h"
+#include "device/SysexFilter.h"
+#include "device/UsbDevice.h"
+
+#include <atomic>
+
+/** The link to one amplifier. A timer drives a state machine that looks on USB for a
+    product of its list (application mode before boot-loader mode, earlier products first),
+    opens the product's MIDI port pair by name, declares the connection once it has settled,
+    and notices when the product leaves the bus. Derived classes hear of connections
+    through the four callbacks. Everything but the MIDI input callback and the state reads
+    runs on the message thread. */
+class BaseCom : public juce::Timer,
+                public juce::MidiInputCallback
+{
+public:
+    enum ComState : int
+    {
+        Searching = 0, ///< nothing found; scanning
+        ApplUsbSeen, ///< an application-mode product id was found; confirming
+        BootUsbSeen, ///< a boot-loader product id was found; confirming
+        OpenApplPorts, ///< opening the application-mode ports
+        OpenBootPorts, ///< opening the boot-loader ports
+        SettleAppl, ///< ports open; settling
+        SettleBoot, ///< ports open; settling
+        ConnectedToAppl, ///< connected in application mode
+        ConnectedToBoot, ///< connected in boot-loader (update) mode
+        UpdatingFirmware ///< uploading a firmware image
+    };
+
+    /** A link on the system's MIDI ports and USB devices. */
+    BaseCom();
+
+    /** A link on the given services (which must outlive it) with the given waits. */
+    BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing = {});
+
+    ~BaseCom() override;
+
+    /** Appends a copy of the product to the search list; call before the first tick. */
+    void AddProduct (const ProductInfo& product);
+    const ProductInfoList& GetProducts() const noexcept { return m_Products; }
+
+    /** Rescans USB and returns the first product of the list whose application-mode
+        (respectively boot-loader) id is attached, or nullptr. */
+    ProductInfo* FindUsbAppl();
+    ProductInfo* FindUsbBoot();
+
+    /** Back to Searching: closes the ports, forgets the product, and tells a derived class
+        that a connection ended. */
+    void Reset();
+
+    /** The connection state (ComState); safe to read from any thread. */
+    int GetComState() const noexcept { return m_ComState.load(); }
+
+    /** The connected product's model byte, 0 without one. */
+    juce::uint8 GetDeviceModelId() const;
+
+    /** The connected product's name, "Unknown" without one. */
+    juce::String GetDeviceModelName() const;
+
+    const LinkTiming& GetTiming() const noexcept { return m_Timing; }
+
+    /** The answers the link accepts; a derived class fills it once, in its constructor. */
+    SysexFilter& GetFilter() noexcept { return m_Filter; }
+
+    /** Asks for the current product's firmware image to be uploaded on the next tick. Only
+        while connected to a boot loader, and only with an image to send. */
+    bool ProgramFirmware();
+
+    /** How far the upload has come, 0 to 100; 0 before any upload or without a product.
+        Safe to read from any thread. */
+    int GetFirmwareProgress() const;
+
+    /** Sends a firmware image to the boot loader, one stored message per tick. */
+    class FwUpdater
+    {
+    public:
+        FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs);
+
+        /** Sends the first block. */
+        void Start();
+
+        /** Sends the next block; after the last one it sends nothing and keeps running. */
+        void Tick();
+
+        bool IsRunning() const noexcept { return m_Running; }
+
+    private:
+        void SendBlock (const juce::MidiMessage& block);
+
+        MidiInterfaceClass& m_Midi;
+        FirmwareBaseClass& m_Image;
+        const int m_BlockPauseMs;
+        bool m_Running = false;
+    };
+
+    /** Connection hooks, called on the message thread exactly once on entering and on
+        leaving ConnectedToAppl (respectively ConnectedToBoot). */
+    virtual void ConnectedToBootCB() {}
+    virtual void DisconnectedFromBootCB() {}
+    virtual void ConnectedToApplCB() {}
+    virtual void DisconnectedFromApplCB() {}
+
+    /** One step of the state machine. Tests call it directly to drive the ticks. */
+    void timerCallback() override;
+
+    /** Keeps a valid answer with the awaited command id that passes the filter, and raises
+        the arrival flag. Runs on the MIDI layer's thread. */
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+
+protected:
+    MidiInterfaceClass& GetMidi() noexcept { return *m_Midi; }
+    ProductInfo* GetCurrentProduct() const noexcept { return m_CurrentProduct.load(); }
+
+private:
+    struct PlatformServices;
+
+    BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing);
+
+    ProductInfo* FindUsb (bool bootLoaderMode);
+    bool IsCurrentPresent (bool bootLoaderMode);
+    void ConfirmUsb (bool bootLoaderMode);
+    void OpenPorts (bool bootLoaderMode);
+    void Settle (bool bootLoaderMode);
+    void StartUploadIfRequested();
+    void ContinueUpload();
+    void SetState (ComState state) noexcept { m_ComState = state; }
+
+    std::unique_ptr<PlatformServices> m_PlatformServices; // only when the link made its own
+    const LinkTiming m_Timing;
+    std::unique_ptr<MidiInterfaceClass> m_Midi;
+    UsbDevice m_Usb;
+    ProductInfoList m_Products;
+    std::atomic<ProductInfo*> m_CurrentProduct { nullptr };
+    std::atomic<int> m_ComState { Searching };
+    int m_Counter = 0;
+    SysexFilter m_Filter;
+
+    // The answer handover between the MIDI thread and the waiting thread.
+    juce::CriticalSection m_AnswerLock;
+    std::unique_ptr<SysexMessage> m_LastReceived;
+    std::atomic<int> m_AwaitedCommand { -1 };
+    std::atomic<bool> m_AnswerArrived { false };
+    juce::WaitableEvent m_AnswerEvent;
+
+    std::unique_ptr<FwUpdater> m_Updater;
+    std::atomic<bool> m_ProgramRequested { false };
+    std::atomic<bool> m_FirmwareUpdating { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseCom)
+};

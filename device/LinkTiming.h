@@ -1,0 +1,20 @@
+#pragma once
+
+/** Every wait of the amplifier protocol in one place. The defaults are the protocol's;
+    tests shorten them so that they never sleep long. */
+struct LinkTiming
+{
+    /** An answer is awaited in at most maxPolls polls, pollIntervalMs apart (about 1 s). */
+    int pollIntervalMs = 5;
+    int maxPolls = 200;
+
+    /** Pause after every frame sent: the device takes no acknowledgement. */
+    int framePauseMs = 20;
+
+    /** Pause after every firmware block sent to the boot loader. */
+    int blockPauseMs = 20;
+
+    /** Period of the connection state machine, and its period while uploading firmware. */
+    int idleTickMs = 200;
+    int uploadTickMs = 20;
+};
