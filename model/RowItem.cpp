@@ -1,0 +1,153 @@
+#include "model/RowItem.h"
+
+#include "model/GpiSettingsConversion.h"
+#include "model/SharedInfo.h"
+#include "model/UserFileReader.h"
+#include "model/UserFileWriter.h"
+
+const juce::String RowItem::ConvertedTitle { "Application converted from older version" };
+const juce::String RowItem::ConvertedText { "The selected application was created with an older version of the Amplora.\n"
+                                            "The application has now been updated to match the new version and the old file has\n"
+                                            "been backed up with the file extension .old" };
+const juce::String RowItem::NotConvertedTitle { "Application not converted" };
+const juce::String RowItem::BackupFailedText { "The selected application was created with an older version of the Amplora.\n"
+                                               "The old file could not be backed up, so it has been left unchanged.\n"
+                                               "Save the application to keep it in the new format." };
+const juce::String RowItem::RewriteFailedText { "The selected application was created with an older version of the Amplora.\n"
+                                                "The old file has been backed up with the file extension .old, but the updated\n"
+                                                "application could not be written, so the file has been left unchanged." };
+
+namespace
+{
+int applicationRevision (const juce::XmlElement& document)
+{
+    const auto* revision = document.getChildByName ("SvnRevision");
+    return revision != nullptr ? (int) juce::jlimit<juce::int64> (0, 1 << 30, revision->getAllSubText().trim().getLargeIntValue()) : 0;
+}
+
+void setApplicationRevision (juce::XmlElement& document, int revision)
+{
+    auto* element = document.getChildByName ("SvnRevision");
+
+    if (element == nullptr)
+        element = document.createNewChildElement ("SvnRevision");
+
+    element->deleteAllTextElements();
+    element->addTextElement (juce::String (revision));
+}
+
+RowItem::ReadResult readFailure (UserFileReader::Status status)
+{
+    switch (status)
+    {
+        case UserFileReader::Status::missing:
+            return RowItem::ReadResult::noFile;
+        case UserFileReader::Status::damaged:
+            return RowItem::ReadResult::damaged;
+        case UserFileReader::Status::read:
+        case UserFileReader::Status::unreadable:
+        case UserFileReader::Status::tooLarge:
+        case UserFileReader::Status::notXml:
+            break;
+    }
+
+    return RowItem::ReadResult::unreadable;
+}
+
+/** "Name.old", or the first free "Name (n).old": a backup is never replaced. */
+juce::File freeBackupFile (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    auto backup = file.withFileExtension (SharedInfo::BackupFileExt);
+
+    for (int number = 2; backup.exists(); ++number)
+        backup = backup.getSiblingFile (name + " (" + juce::String (number) + ")." + SharedInfo::BackupFileExt);
+
+    return backup;
+}
+} // namespace
+
+RowItem::RowItem (juce::File file)
+    : m_File (std::move (file))
+{
+    refreshXmlFromFile();
+}
+
+RowItem::RowItem (const juce::XmlElement& factoryApplication)
+    : m_Xml (std::make_unique<juce::XmlElement> (factoryApplication))
+{
+}
+
+RowItem::ReadResult RowItem::refreshXmlFromFile()
+{
+    if (IsFactoryRow() || ! m_File.existsAsFile())
+        return ReadResult::noFile;
+
+    m_LastModified = m_File.getLastModificationTime();
+
+    auto read = UserFileReader::Read (m_File);
+
+    if (read.status != UserFileReader::Status::read)
+        return readFailure (read.status);
+
+    const int revision = applicationRevision (*read.document);
+
+    if (revision < OldestReadableRev)
+        return ReadResult::tooOld;
+
+    if (revision > SharedInfo::ProgramSvnRev)
+    {
+        m_NewerVersion = true;
+        return ReadResult::newer;
+    }
+
+    const bool oldGpiForm = revision <= LastOldGpiFormRev;
+
+    if (oldGpiForm)
+        for (auto* device : read.document->getChildWithTagNameIterator ("Device"))
+            GpiSettingsConversion::ConvertFromRev529ControlSelection (device);
+
+    // A document read again in the current form has nothing left to write back.
+    m_Xml = std::move (read.document);
+    m_Converted = oldGpiForm;
+    return oldGpiForm ? ReadResult::converted : ReadResult::accepted;
+}
+
+RowItem::BackupResult RowItem::backupIfConverted (Notifier& notifier)
+{
+    if (! m_Converted || IsFactoryRow() || m_Xml == nullptr)
+        return BackupResult::nothingToDo;
+
+    // Writing now would throw away whatever replaced the file since it was read.
+    if (IsFileModified())
+        return BackupResult::fileChanged;
+
+    m_Converted = false;
+
+    juce::MemoryBlock original;
+
+    if (! m_File.loadFileAsData (original)
+        || UserFileWriter::WriteBytes (original, freeBackupFile (m_File)) != UserFileWriter::Result::written)
+    {
+        notifier.ShowNotice (NotConvertedTitle, BackupFailedText);
+        return BackupResult::backupFailed;
+    }
+
+    juce::XmlElement updated (*m_Xml);
+    setApplicationRevision (updated, SharedInfo::ProgramSvnRev);
+
+    if (UserFileWriter::WriteDocument (updated, m_File, UserFileWriter::Form::scrambled) != UserFileWriter::Result::written)
+    {
+        notifier.ShowNotice (NotConvertedTitle, RewriteFailedText);
+        return BackupResult::rewriteFailed;
+    }
+
+    refreshXmlFromFile();
+    notifier.ShowNotice (ConvertedTitle, ConvertedText);
+    return BackupResult::rewritten;
+}
+
+bool RowItem::IsFileModified() const
+{
+    return ! IsFactoryRow() && m_File.getLastModificationTime() != m_LastModified;
+}

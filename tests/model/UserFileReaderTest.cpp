@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "model/UserFileReader.h"
+#include "model/UserFileWriter.h"
+#include "model/XmlEncoder.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+using Status = UserFileReader::Status;
+
+const juce::String wholeDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Application>
+  <Title>Hall</Title>
+  <SvnRevision>927</SvnRevision>
+  <Device name="Stage" model="KORVA"><Input id="0" label="IN1"/></Device>
+</Application>
+)";
+
+juce::MemoryBlock plain (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+juce::MemoryBlock scrambled (const juce::String& text)
+{
+    const auto bytes = plain (text);
+    return XmlEncoder (bytes.getData(), bytes.getSize()).GetEncoded();
+}
+
+Status statusOf (const juce::String& text) { return UserFileReader::Parse (plain (text)).status; }
+} // namespace
+
+TEST (UserFileReader, PlainAndScrambledReadTheSame)
+{
+    const auto fromPlain = UserFileReader::Parse (plain (wholeDocument));
+    const auto fromScrambled = UserFileReader::Parse (scrambled (wholeDocument));
+
+    ASSERT_EQ (fromPlain.status, Status::read);
+    ASSERT_EQ (fromScrambled.status, Status::read);
+    EXPECT_TRUE (fromPlain.document->isEquivalentTo (fromScrambled.document.get(), false));
+    EXPECT_EQ (fromPlain.document->getChildByName ("Title")->getAllSubText(), "Hall");
+}
+
+TEST (UserFileReader, CompleteDocumentsAreRead)
+{
+    for (auto* text : {
+             "<Application/>",
+             "<Application />\r\n",
+             "<Application></Application >",
+             "<a:Application xmlns:a=\"x\"><b/></a:Application>",
+             "<Application><!-- <Device> --><![CDATA[<Device>]]><Title a=\"<x>\"/></Application>",
+             "<?xml version=\"1.0\"?><!DOCTYPE Application><Application>x</Application>\n\n",
+         })
+        EXPECT_EQ (statusOf (text), Status::read) << text;
+}
+
+TEST (UserFileReader, CutOffDocumentsAreDamaged)
+{
+    const auto full = wholeDocument.trimEnd();
+
+    // Cut anywhere, a document is never read, whether or not the parser makes something of it.
+    for (int cut = 1; cut < full.length(); ++cut)
+        EXPECT_NE (statusOf (full.dropLastCharacters (cut)), Status::read) << cut;
+
+    // These parse to partial documents: the parser alone would accept them.
+    for (auto* text : { "<Application><Title>x</Ti", "<Application><Title>x</Title></Applic" })
+    {
+        EXPECT_NE (juce::parseXML (juce::String (text)), nullptr) << text;
+        EXPECT_EQ (statusOf (text), Status::damaged) << text;
+    }
+
+    EXPECT_EQ (statusOf (full.dropLastCharacters (1)), Status::damaged);
+    EXPECT_EQ (UserFileReader::Parse (scrambled (full.dropLastCharacters (3))).status, Status::damaged);
+}
+
+TEST (UserFileReader, WhatIsNotXmlIsRefused)
+{
+    for (auto* text : { "", "   ", "hello", "KORVA", "<" })
+        EXPECT_EQ (statusOf (text), Status::notXml) << text;
+
+    EXPECT_EQ (UserFileReader::Parse (scrambled ("")).status, Status::notXml);
+}
+
+TEST (UserFileReader, DeepNestingIsRefusedBeforeParsing)
+{
+    // Far deeper than the parser's recursion survives.
+    const int levels = 200000;
+    const auto deep = juce::String::repeatedString ("<a>", levels) + juce::String::repeatedString ("</a>", levels);
+    EXPECT_EQ (statusOf (deep), Status::damaged);
+
+    const auto limit = UserFileReader::MaxNesting;
+    EXPECT_EQ (statusOf (juce::String::repeatedString ("<a>", limit) + juce::String::repeatedString ("</a>", limit)), Status::read);
+    EXPECT_EQ (statusOf (juce::String::repeatedString ("<a>", limit + 1) + juce::String::repeatedString ("</a>", limit + 1)), Status::damaged);
+
+    // Empty elements, end tags, comments and quoted markup do not nest.
+    EXPECT_EQ (statusOf ("<r>" + juce::String::repeatedString ("<a/><b></b><!-- <c> --><d x='<e>'/>", 5000) + "</r>"), Status::read);
+}
+
+TEST (UserFileReader, ReadsFilesUpToTheSizeLimit)
+{
+    amplora::test::ScopedTemporaryHome home;
+    const auto file = home.getFolder().getChildFile ("Hall.sapl");
+
+    EXPECT_EQ (UserFileReader::Read (file).status, Status::missing);
+    EXPECT_EQ (UserFileReader::Read (home.getFolder()).status, Status::missing);
+
+    ASSERT_EQ (UserFileWriter::WriteBytes (scrambled (wholeDocument), file), UserFileWriter::Result::written);
+    EXPECT_EQ (UserFileReader::Read (file).status, Status::read);
+
+    // Padding within a comment keeps the document valid at any size.
+    const auto padded = [] (juce::int64 size)
+    {
+        const juce::String head = "<Application><!--", tail = "--></Application>";
+        return head + juce::String::repeatedString (" ", (int) size - head.length() - tail.length()) + tail;
+    };
+
+    ASSERT_TRUE (file.replaceWithText (padded (UserFileReader::MaxFileSize)));
+    ASSERT_EQ (file.getSize(), UserFileReader::MaxFileSize);
+    EXPECT_EQ (UserFileReader::Read (file).status, Status::read);
+
+    ASSERT_TRUE (file.replaceWithText (padded (UserFileReader::MaxFileSize + 1)));
+    EXPECT_EQ (UserFileReader::Read (file).status, Status::tooLarge);
+}
