@@ -1,5 +1,7 @@
 #include "model/GpiSettingsConversion.h"
 
+#include "model/XmlHelper.h"
+
 namespace
 {
 constexpr int noFunction = 1;
@@ -39,11 +41,8 @@ bool holdsCurrentForm (const juce::XmlElement& controlSelection)
 
 int oldSelection (const juce::XmlElement& controlSelection, int id)
 {
-    for (auto* comboBox : controlSelection.getChildWithTagNameIterator ("ComboBox"))
-        if (comboBox->getIntAttribute ("id", -1) == id)
-            return comboBox->getIntAttribute ("SelId", 1);
-
-    return 1;
+    const auto* comboBox = XmlHelper::FindChildWithId (&controlSelection, "ComboBox", id);
+    return comboBox != nullptr ? comboBox->getIntAttribute ("SelId", 1) : 1;
 }
 
 void addComboBox (juce::XmlElement& gpi, int id, int selId)

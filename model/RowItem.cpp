@@ -4,6 +4,7 @@
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 #include "model/UserFileWriter.h"
+#include "model/XmlHelper.h"
 
 const juce::String RowItem::ConvertedTitle { "Application converted from older version" };
 const juce::String RowItem::ConvertedText { "The selected application was created with an older version of the Amplora.\n"
@@ -19,23 +20,6 @@ const juce::String RowItem::RewriteFailedText { "The selected application was cr
 
 namespace
 {
-int applicationRevision (const juce::XmlElement& document)
-{
-    const auto* revision = document.getChildByName ("SvnRevision");
-    return revision != nullptr ? (int) juce::jlimit<juce::int64> (0, 1 << 30, revision->getAllSubText().trim().getLargeIntValue()) : 0;
-}
-
-void setApplicationRevision (juce::XmlElement& document, int revision)
-{
-    auto* element = document.getChildByName ("SvnRevision");
-
-    if (element == nullptr)
-        element = document.createNewChildElement ("SvnRevision");
-
-    element->deleteAllTextElements();
-    element->addTextElement (juce::String (revision));
-}
-
 RowItem::ReadResult readFailure (UserFileReader::Status status)
 {
     switch (status)
@@ -90,7 +74,7 @@ RowItem::ReadResult RowItem::refreshXmlFromFile()
     if (read.status != UserFileReader::Status::read)
         return readFailure (read.status);
 
-    const int revision = applicationRevision (*read.document);
+    const int revision = XmlHelper::GetApplicationSvnRev (read.document.get());
 
     if (revision < OldestReadableRev)
         return ReadResult::tooOld;
@@ -134,7 +118,7 @@ RowItem::BackupResult RowItem::backupIfConverted (Notifier& notifier)
     }
 
     juce::XmlElement updated (*m_Xml);
-    setApplicationRevision (updated, SharedInfo::ProgramSvnRev);
+    XmlHelper::SetApplicationSvnRev (&updated, SharedInfo::ProgramSvnRev);
 
     if (UserFileWriter::WriteDocument (updated, m_File, UserFileWriter::Form::scrambled) != UserFileWriter::Result::written)
     {

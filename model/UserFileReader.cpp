@@ -20,14 +20,17 @@ bool startsWith (const char* p, const char* end, std::string_view prefix)
     return (size_t) (end - p) >= prefix.size() && std::string_view (p, prefix.size()) == prefix;
 }
 
-/** True when elements nest deeper than the limit. A light scan of the markup: comments,
-        CDATA, declarations and quoted attribute values are stepped over, so that only real
-        start and end tags count. */
-bool nestsDeeperThan (const juce::MemoryBlock& text, int limit)
+/** False for markup that JUCE's parser cannot take safely: elements nested deeper than the
+    limit (it recurses per level and overflows the stack), a processing instruction inside the
+    document (it loops forever on one followed by text) and DTD declarations (it expands their
+    entities recursively: a self-referencing one overflows the stack). Neither occurs in a file this program writes. A light scan:
+    comments, CDATA and quoted attribute values are stepped over, so only real tags count. */
+bool parserCanTake (const juce::MemoryBlock& text, int maxNesting)
 {
     const auto* p = static_cast<const char*> (text.getData());
     const auto* end = p + text.getSize();
     int depth = 0;
+    bool insideDocument = false;
 
     while ((p = std::find (p, end, '<')) != end)
     {
@@ -35,8 +38,15 @@ bool nestsDeeperThan (const juce::MemoryBlock& text, int limit)
             p = skipPast (p, end, "-->");
         else if (startsWith (p, end, "<![CDATA["))
             p = skipPast (p, end, "]]>");
-        else if (startsWith (p, end, "<!") || startsWith (p, end, "<?"))
-            p = skipPast (p, end, ">");
+        else if (startsWith (p, end, "<!"))
+            return false;
+        else if (startsWith (p, end, "<?"))
+        {
+            if (insideDocument)
+                return false;
+
+            p = skipPast (p, end, "?>");
+        }
         else if (startsWith (p, end, "</"))
         {
             --depth;
@@ -44,6 +54,7 @@ bool nestsDeeperThan (const juce::MemoryBlock& text, int limit)
         }
         else
         {
+            insideDocument = true;
             char quote = 0;
             char previous = 0;
 
@@ -64,12 +75,12 @@ bool nestsDeeperThan (const juce::MemoryBlock& text, int limit)
 
             const bool selfClosing = previous == '/';
 
-            if (! selfClosing && ++depth > limit)
-                return true;
+            if (! selfClosing && ++depth > maxNesting)
+                return false;
         }
     }
 
-    return false;
+    return true;
 }
 
 /** The text must close its root last: anything cut off before that is damaged, even when
@@ -121,7 +132,7 @@ UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes
 {
     const auto text = XmlDecoder::IsScrambled (fileBytes) ? XmlDecoder (fileBytes).GetDecoded() : fileBytes;
 
-    if (nestsDeeperThan (text, MaxNesting))
+    if (! parserCanTake (text, MaxNesting))
         return failure (Status::damaged);
 
     const auto textString = text.toString();

@@ -47,7 +47,7 @@ TEST (UserFileReader, CompleteDocumentsAreRead)
              "<Application></Application >",
              "<a:Application xmlns:a=\"x\"><b/></a:Application>",
              "<Application><!-- <Device> --><![CDATA[<Device>]]><Title a=\"<x>\"/></Application>",
-             "<?xml version=\"1.0\"?><!DOCTYPE Application><Application>x</Application>\n\n",
+             "<?xml version=\"1.0\"?>\n<?other?><Application>x</Application>\n\n",
          })
         EXPECT_EQ (statusOf (text), Status::read) << text;
 }
@@ -77,6 +77,20 @@ TEST (UserFileReader, WhatIsNotXmlIsRefused)
         EXPECT_EQ (statusOf (text), Status::notXml) << text;
 
     EXPECT_EQ (UserFileReader::Parse (scrambled ("")).status, Status::notXml);
+}
+
+TEST (UserFileReader, MarkupThatHangsTheParserIsRefusedBeforeParsing)
+{
+    // JUCE's parser loops forever on a processing instruction followed by text in an element,
+    // and overflows the stack expanding a self-referencing DTD entity; our files hold neither.
+    for (auto* text : {
+             "<a><?x?>b</a>",
+             "<a>b<?x?>c</a>",
+             "<a><b/><?xml version=\"1.0\"?></a>",
+             "<!DOCTYPE a [<!ENTITY e \"x&e;x\">]><a>&e;</a>",
+             "<a><!ELEMENT a ANY></a>",
+         })
+        EXPECT_EQ (statusOf (text), Status::damaged) << text;
 }
 
 TEST (UserFileReader, DeepNestingIsRefusedBeforeParsing)
