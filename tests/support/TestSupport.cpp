@@ -9,11 +9,24 @@ namespace amplora::test
         return juce::File (AMPLORA_SOURCE_DIR).getChildFile (relativePath);
     }
 
-    ScopedTemporaryHome::ScopedTemporaryHome()
-        : m_folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("amplora-home", {}, false))
+    namespace
     {
-        m_folder.createDirectory();
+        // mkdtemp picks and creates the name in one step: ctest runs tests in parallel
+        // processes, which would otherwise race for the same "free" name and share a folder.
+        juce::File createUniqueFolder()
+        {
+            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("amplora-home-XXXXXX")
+                               .getFullPathName()
+                               .toStdString();
+            return juce::File (::mkdtemp (pattern.data()) != nullptr ? juce::String (pattern) : juce::String());
+        }
+    } // namespace
+
+    ScopedTemporaryHome::ScopedTemporaryHome()
+        : m_folder (createUniqueFolder())
+    {
+        jassert (m_folder.isDirectory());
 
         if (const char* home = std::getenv ("HOME"))
         {
