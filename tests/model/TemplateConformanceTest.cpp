@@ -5,6 +5,7 @@
 
 #include "model/BinaryXmlWrapper.h"
 #include "model/DeviceInfo.h"
+#include "model/MatrixPresetFilter.h"
 
 namespace
 {
@@ -277,6 +278,9 @@ TEST_F (TemplateConformance, MatrixModulationsHoldTheirFixedLayout)
 
                 for (int k = 1; k <= 4; ++k)
                 {
+                    for (auto* limit : matrixMod->getChildElement (2 * k - 1)->getChildIterator())
+                        EXPECT_EQ (limit->getStringAttribute ("DisplayValue"), juce::String (limit->getIntAttribute ("StepValue") * 3.3 / 1024.0, 1) + "V");
+
                     EXPECT_EQ (matrixMod->getChildElement (2 * k - 1)->getStringAttribute ("Name"), "Interval Values " + juce::String (k));
                     EXPECT_EQ (matrixMod->getChildElement (2 * k)->getStringAttribute ("Name"), "Matrix Step " + juce::String (k));
                     EXPECT_EQ (matrixMod->getChildElement (2 * k)->getIntAttribute ("Id"), 2 * k);
@@ -812,4 +816,61 @@ TEST_F (TemplateConformance, SpeakerPresets)
     EXPECT_EQ (full, 52);
     EXPECT_EQ (eqOnly, 8);
     EXPECT_FALSE (inTableOrder);
+}
+
+TEST_F (TemplateConformance, SelectionsNameExistingPresets)
+{
+    // The panels restore their combo boxes from these records by preset Id.
+    auto presetName = [] (const juce::OwnedArray<juce::XmlElement>& presets, int id)
+    {
+        for (auto* preset : presets)
+            if (preset->getIntAttribute ("Id") == id)
+                return preset->getStringAttribute ("Name");
+
+        return juce::String ("(none)");
+    };
+
+    auto check = [] (const juce::XmlElement* record, const juce::String& expectedName)
+    {
+        ASSERT_NE (record, nullptr);
+        EXPECT_EQ (record->getStringAttribute ("Value"), expectedName) << record->toString();
+    };
+
+    juce::Array<const juce::XmlElement*> devices;
+
+    for (int typeId = 0; typeId < DeviceInfo::numTypes; ++typeId)
+        devices.add (store->GetDeviceTemplate (typeId));
+
+    for (auto* app : list (ApplicationTemplates))
+        for (auto* device : app->getChildWithTagNameIterator ("Device"))
+            devices.add (device);
+
+    for (auto* device : devices)
+    {
+        SCOPED_TRACE (device->getStringAttribute ("name"));
+        const auto info = DeviceInfo::getDeviceInfo (device->getStringAttribute ("model", "KORVA M"));
+
+        for (auto* combo : device->getChildByName ("InputSelection")->getChildIterator())
+            check (combo, presetName (list (InputChannelPresets), combo->getIntAttribute ("SelId")));
+
+        for (auto* combo : device->getChildByName ("OutputSelection")->getChildWithTagNameIterator ("ComboBox"))
+            check (combo, presetName (list (SpeakerPresets), combo->getIntAttribute ("SelId")));
+
+        auto* matrix = device->getChildByName ("MatrixSelection")->getChildElement (0);
+        check (matrix, presetName (list (MatrixPresets), matrix->getIntAttribute ("SelId")));
+
+        MatrixPresetFilter fitting (info.getInputs(), info.getOutputs(), *store);
+
+        for (auto* gpi : device->getChildByName ("ControlSelection")->getChildIterator())
+        {
+            if (gpi->hasTagName ("GPO"))
+                continue;
+
+            for (int id = 7; id <= 10; ++id)
+            {
+                auto* combo = gpi->getChildByAttribute ("id", juce::String (id));
+                check (combo, presetName (fitting.GetArray(), combo->getIntAttribute ("SelId")));
+            }
+        }
+    }
 }
