@@ -33,6 +33,12 @@ juce_add_binary_data(amplora_resources
     NAMESPACE BinaryData
     SOURCES ${AMPLORA_RESOURCE_FILES})
 set_target_properties(amplora_resources PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+# juce_add_binary_data regenerates its sources only when the list of files changes; make an
+# edit of any resource file (a regenerated template, say) regenerate them too.
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_amplora_resources/JuceLibraryCode/BinaryData1.cpp
+    APPEND
+    DEPENDS ${AMPLORA_RESOURCE_FILES})
 
 # Device link and application model: no windows, testable headless.
 file(GLOB AMPLORA_CORE_SOURCES CONFIGURE_DEPENDS
