@@ -383,6 +383,7 @@ def input_channel_presets():
 
 INPUT_CHANNELS = list(input_channel_presets())
 MATRIX_BY_NAME = {spec["name"]: (index, spec) for index, spec in enumerate(PRESETS["matrix"], 1)}
+MATRIX_BY_ID = {index: spec for index, spec in enumerate(PRESETS["matrix"], 1)}
 
 
 def matrix_presets():
@@ -507,9 +508,14 @@ def merge_preset(tessora, preset, channel):
                 target.children[target.children.index(existing)] = param
 
 
+def positions_in_use(selector):
+    return [True, True, selector >= 3, selector >= 4]
+
+
 def gpi_intervals(voltages, selector):
-    """Position -> (min, max) GPI reading of a source selector's positions."""
-    in_use = [True, True, selector >= 3, selector >= 4]
+    """Position -> (min, max) GPI reading of a source selector's positions, as the GPI page
+    computes them from its knobs."""
+    in_use = positions_in_use(selector)
     order = []
     for position in range(4):
         if in_use[position]:
@@ -538,14 +544,11 @@ def make_matrix_mod(index, gpi):
             interval.add(make_parameter(name, base + offset, "reading_volts", reading))
         step = matrix_mod.add(default_matrix.copy())
         step.attributes.update(Name="Matrix Step %d" % k, Id=2 * k)
-        position_steps = matrix_steps(MATRIX_BY_NAME_ID[gpi["presets"][k - 1]])
+        position_steps = matrix_steps(MATRIX_BY_ID[gpi["presets"][k - 1]])
         for point, param in enumerate(step.params()):
             param.attributes["Id"] = base + 3 + point
             param.set_step(position_steps[point])
     return matrix_mod
-
-
-MATRIX_BY_NAME_ID = {index: spec for index, spec in enumerate(PRESETS["matrix"], 1)}
 
 
 def gpi_element(index, gpi, outputs, inputs):
@@ -555,12 +558,12 @@ def gpi_element(index, gpi, outputs, inputs):
     combo(0, GPI_FUNCTIONS[gpi["function"] - 1], gpi["function"])
     combo(1, mask_name(choices[gpi["outputs"] - 1]), gpi["outputs"])
     combo(2, GPI_SELECTORS[gpi["selector"] - 1], gpi["selector"])
-    in_use = [True, True, gpi["selector"] >= 3, gpi["selector"] >= 4]
+    in_use = positions_in_use(gpi["selector"])
     for position in range(4):
         value = gpi["voltages"][position] if in_use[position] else 1025
         element.add(Element("Voltage", [("id", 3 + position), ("Value", value)]))
     for position in range(4):
-        preset = MATRIX_BY_NAME_ID[gpi["presets"][position]]
+        preset = MATRIX_BY_ID[gpi["presets"][position]]
         assert preset["min_in"] <= inputs and preset["min_out"] <= outputs, preset["name"]
         combo(7 + position, preset["name"], gpi["presets"][position])
     return element
