@@ -270,8 +270,14 @@ TEST_F (TemplateConformance, MatrixModulationsHoldTheirFixedLayout)
                 int nextId = 0;
 
                 for (auto* effect : matrixMod->getChildIterator())
+                {
                     for (auto* parameter : effect->getChildWithTagNameIterator ("PARAMETER"))
+                    {
+                        // The source parameter is written without a text, as the GPI page makes it.
+                        EXPECT_EQ (attributeNames (*parameter), nextId == 0 ? "Name,Id,StepValue" : "Name,Id,DisplayValue,StepValue");
                         EXPECT_EQ (parameter->getIntAttribute ("Id"), nextId++);
+                    }
+                }
 
                 EXPECT_EQ (nextId, 73);
                 EXPECT_EQ (matrixMod->getFirstChildElement()->getFirstChildElement()->getIntAttribute ("StepValue"), gpi + 2);
