@@ -1,0 +1,300 @@
+#include "model/PresetHandler.h"
+
+#include "model/BinaryXmlWrapper.h"
+#include "model/EQPresetParser.h"
+#include "model/ParameterMetadata.h"
+#include "model/SharedInfo.h"
+#include "model/UserFileReader.h"
+#include "model/UserFileWriter.h"
+#include "model/XmlHelper.h"
+
+namespace
+{
+constexpr int eqParameterCount = 16;
+
+/** The per-channel blocks an EQ preset holds, with their Ids by channel. */
+struct BlockFamily
+{
+    const char* prefix;
+    const int* ids;
+};
+
+const BlockFamily presetFamilies[] = {
+    { "PEQ", XmlHelper::m_peqFxIds },
+    { "EQ", XmlHelper::m_eqFxIds },
+    { "Apm", XmlHelper::m_apmFxIds },
+};
+
+juce::String blockName (const BlockFamily& family, int channel)
+{
+    return family.prefix + juce::String (channel + 1) + " Preset";
+}
+
+/** The channel (0..3) of a block of the family, by its name or, for a nameless block read
+    back from an amplifier, by its Id; -1 when it is not one of the family. */
+int channelOf (const juce::XmlElement& block, const BlockFamily& family)
+{
+    const auto name = block.getStringAttribute ("Name");
+
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        if (name.isNotEmpty() ? name == blockName (family, channel)
+                              : block.getStringAttribute ("Id") == juce::String (family.ids[channel]))
+            return channel;
+    }
+
+    return -1;
+}
+
+/** Blocks saved from channels 2..4 become channel 1's: only those are listed and applied. */
+void retargetToFirstChannel (juce::XmlElement& preset)
+{
+    for (auto* block : preset.getChildWithTagNameIterator ("EFFECT"))
+    {
+        for (const auto& family : presetFamilies)
+        {
+            if (channelOf (*block, family) > 0)
+            {
+                block->setAttribute ("Name", blockName (family, 0));
+                block->setAttribute ("Id", family.ids[0]);
+                break;
+            }
+        }
+    }
+}
+
+bool isPlainInteger (const juce::String& text)
+{
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+    return digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789");
+}
+
+/** The EQ block holds each parameter 0..15 exactly once, with a step in its range. */
+bool hasCompleteEqBlock (const juce::XmlElement& fx)
+{
+    bool seen[eqParameterCount] = {};
+    int count = 0;
+
+    for (auto* parameter : fx.getChildWithTagNameIterator ("PARAMETER"))
+    {
+        const auto idText = parameter->getStringAttribute ("Id");
+        const auto stepText = parameter->getStringAttribute ("StepValue").trim();
+
+        if (! isPlainInteger (idText) || ! isPlainInteger (stepText))
+            return false;
+
+        const int id = idText.getIntValue();
+        const int step = stepText.getIntValue();
+        int minStep = 0;
+        int maxStep = 0;
+
+        if (id < 0 || id >= eqParameterCount || seen[id]
+            || Meta_GetMinStep (PeqMetaPreset, (unsigned) id, &minStep) != 0
+            || Meta_GetMaxStep (PeqMetaPreset, (unsigned) id, &maxStep) != 0
+            || step < minStep || step > maxStep)
+            return false;
+
+        seen[id] = true;
+        ++count;
+    }
+
+    return count == eqParameterCount;
+}
+
+juce::String describe (UserFileWriter::Result result)
+{
+    switch (result)
+    {
+        case UserFileWriter::Result::cannotCreate:
+            return "The folder cannot be written to.";
+        case UserFileWriter::Result::writeFailed:
+            return "Writing the file failed; the disk may be full.";
+        case UserFileWriter::Result::replaceFailed:
+            return "The existing file could not be replaced; it is unchanged.";
+        case UserFileWriter::Result::written:
+            break;
+    }
+
+    return {};
+}
+
+int indexOfEquivalent (const juce::OwnedArray<juce::XmlElement>& presets, int count, const juce::XmlElement& preset)
+{
+    for (int i = 0; i < count; ++i)
+        if (presets.getUnchecked (i)->isEquivalentTo (&preset, true))
+            return i;
+
+    return -1;
+}
+
+void sortByName (juce::Array<juce::File>& files)
+{
+    struct ByName
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFileName().compareNatural (b.getFileName());
+        }
+    } byName;
+
+    files.sort (byName);
+}
+} // namespace
+
+PresetHandler::PresetHandler (const BinaryXmlWrapper* store, juce::uint8 type, const juce::File& folder, const juce::String& extension)
+    : m_Factory (store != nullptr ? store->GetArrayOf (type) : nullptr),
+      m_Type (type),
+      m_Folder (folder),
+      m_Extension (extension)
+{
+    ReloadPresets();
+}
+
+void PresetHandler::ReloadPresets()
+{
+    m_Files.clear();
+    m_Presets.removeRange (m_FirstFactoryId, m_Presets.size() - m_FirstFactoryId);
+
+    for (const auto& pattern : { "*." + m_Extension, juce::String ("*.xml") })
+    {
+        auto found = SharedInfo::FindUserFiles (m_Folder, pattern);
+        sortByName (found);
+
+        for (const auto& file : found)
+            m_Files.addIfNotAlreadyThere (file);
+    }
+
+    int lastAdded = -1;
+
+    for (const auto& file : m_Files)
+    {
+        // A file that cannot be read or is not a preset is skipped; later files still list.
+        auto preset = ReadPreset (file);
+
+        if (preset == nullptr || indexOfEquivalent (m_Presets, m_Presets.size(), *preset) >= 0 || ! IsListable (*preset))
+            continue;
+
+        lastAdded = m_Presets.size();
+        m_Presets.add (std::move (preset));
+    }
+
+    m_FirstFactoryId = m_Presets.size();
+
+    if (m_Saved != nullptr)
+    {
+        m_NewId = indexOfEquivalent (m_Presets, m_FirstFactoryId, *m_Saved);
+        m_Saved.reset();
+    }
+    else if (lastAdded >= 0)
+    {
+        m_NewId = lastAdded;
+    }
+
+    if (m_Factory != nullptr)
+        for (auto* factoryPreset : *m_Factory)
+            if (factoryPreset != nullptr)
+                m_Presets.add (std::make_unique<juce::XmlElement> (*factoryPreset));
+}
+
+std::unique_ptr<juce::XmlElement> PresetHandler::ReadPreset (const juce::File& file) const
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    auto read = UserFileReader::Read (file);
+
+    if (read.status != UserFileReader::Status::read || read.document == nullptr)
+        return nullptr;
+
+    std::unique_ptr<juce::XmlElement> preset;
+
+    if (read.document->hasTagName ("KORVA_EQPRESET"))
+    {
+        auto fx = EQPresetParser::Parse (read.document.get(), m_Type);
+
+        if (fx == nullptr)
+            return nullptr;
+
+        preset = WrapXml (fx.get(), read.document->getStringAttribute ("Name"));
+    }
+    else
+    {
+        preset = std::move (read.document);
+    }
+
+    // A list item needs a text: a preset without a name is listed under its file's.
+    if (preset->getStringAttribute ("Name").isEmpty())
+        preset->setAttribute ("Name", file.getFileNameWithoutExtension());
+
+    return preset;
+}
+
+bool PresetHandler::IsListable (const juce::XmlElement& preset) const
+{
+    return preset.hasTagName ("TESSORA")
+           && XmlHelper::ValidateFxType (m_Type, &preset)
+           && hasCompleteEqBlock (*preset.getFirstChildElement());
+}
+
+std::unique_ptr<juce::XmlElement> PresetHandler::WrapXml (const juce::XmlElement* fx, const juce::String& name)
+{
+    auto preset = std::make_unique<juce::XmlElement> ("TESSORA");
+    preset->setAttribute ("Name", name);
+    preset->setAttribute ("ProductName", "Korva 150/2M");
+    preset->setAttribute ("ProductModelId", "4");
+    preset->setAttribute ("SVNRev", juce::String (SharedInfo::ProgramSvnRev));
+    preset->setAttribute ("TessoraRev", "2");
+    preset->setAttribute ("Id", "5");
+
+    if (fx != nullptr)
+        preset->addChildElement (new juce::XmlElement (*fx));
+
+    return preset;
+}
+
+bool PresetHandler::SavePreset (const juce::XmlElement& preset, SaveChooser& chooser)
+{
+    // Sampled first: the key is still held when the chooser opens, not necessarily after.
+    const bool plainText = chooser.isPlainTextKeyDown();
+
+    auto file = chooser.chooseFile (m_Folder.getChildFile ("untitled preset"), "*." + m_Extension);
+
+    if (file == juce::File())
+        return false;
+
+    if (file.getFileExtension().isEmpty())
+    {
+        file = file.withFileExtension (m_Extension);
+
+        // The chooser warned about the name typed, not about this one.
+        if (file.exists() && ! chooser.confirmOverwrite (file))
+            return false;
+    }
+
+    const auto name = file.getFileNameWithoutExtension();
+    std::unique_ptr<juce::XmlElement> saved;
+
+    if (preset.getTagName().contains ("TESSORA"))
+    {
+        saved = std::make_unique<juce::XmlElement> (preset);
+        saved->setAttribute ("Name", name);
+    }
+    else
+    {
+        saved = WrapXml (&preset, name);
+    }
+
+    retargetToFirstChannel (*saved);
+
+    const auto form = plainText ? UserFileWriter::Form::plain : UserFileWriter::Form::scrambled;
+    const auto result = UserFileWriter::WriteDocument (*saved, file, form);
+
+    if (result != UserFileWriter::Result::written)
+    {
+        chooser.showSaveFailure (file, describe (result));
+        return false;
+    }
+
+    m_Saved = std::move (saved);
+    return true;
+}
