@@ -413,3 +413,22 @@ TEST_F (PresetHandlerTest, AFailedWriteIsReportedAndLeavesTheFolderAsItWas)
     handler.ReloadPresets();
     EXPECT_EQ (names (handler), "Flat");
 }
+
+TEST (PresetHandler, FactoryPresetsComeFromTheTemplateStore)
+{
+    amplora::test::ScopedTemporaryHome home;
+    BinaryXmlWrapper store;
+
+    for (auto [kind, folder] : { std::pair { inputKind, SharedInfo::GetInEqPresetFolder() }, { outputKind, SharedInfo::GetOutEqPresetFolder() } })
+    {
+        PresetHandler handler (&store, kind, folder, SharedInfo::PresetFileExt);
+        juce::StringArray names;
+
+        for (auto* p : *handler.GetPresets())
+            names.add (p->getStringAttribute ("Name"));
+
+        EXPECT_EQ (names.joinIntoString (", "), "Flat, Low Cut, High Cut, SUB");
+        EXPECT_EQ (handler.GetFirstFactoryID(), 0);
+        EXPECT_NE (handler.GetPresets()->getFirst(), store.GetArrayOf (kind)->getFirst()) << "copies, not the store's own";
+    }
+}
