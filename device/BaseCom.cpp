@@ -1,7 +1,30 @@
 #include "device/BaseCom.h"
 
+#include "device/FrameMessage.h"
 #include "device/JuceMidiPortService.h"
 #include "device/SysfsUsbRegistry.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+/** A pause measured from the start of a send, so that the time the send itself takes
+    does not add up over a stream: sends start one pause apart, never closer. */
+class PacedPause
+{
+public:
+    explicit PacedPause (int pauseMs)
+        : m_End (std::chrono::steady_clock::now() + std::chrono::milliseconds (pauseMs))
+    {
+    }
+
+    void Wait() const { std::this_thread::sleep_until (m_End); }
+
+private:
+    std::chrono::steady_clock::time_point m_End;
+};
+} // namespace
 
 struct BaseCom::PlatformServices
 {
@@ -233,17 +256,167 @@ void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
     if (received->IsValid())
         m_Filter.filter (*received);
 
-    // Only the awaited answer is kept: a stray message must not take its place.
-    if (! received->IsValid() || (int) received->GetCommandId() != m_AwaitedCommand.load())
+    if (! received->IsValid())
         return;
 
-    {
-        const juce::ScopedLock lock (m_AnswerLock);
-        m_LastReceived = std::move (received);
-    }
+    // Only the awaited answer is kept, so a stray message cannot take its place; the test
+    // and the handover share the lock with the arming of the next request.
+    const juce::ScopedLock lock (m_AnswerLock);
 
+    if ((int) received->GetCommandId() != m_AwaitedCommand.load())
+        return;
+
+    m_LastReceived = std::move (received);
     m_AnswerArrived = true;
     m_AnswerEvent.signal();
+}
+
+//==============================================================================
+bool BaseCom::TxToConnectedDevice (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len)
+{
+    const auto modelId = GetDeviceModelId();
+
+    if (modelId == 0)
+        return false;
+
+    return TxToConnectedDevice (SysexMessage (modelId, cmd, data, len));
+}
+
+bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
+{
+    if (GetDeviceModelId() == 0)
+        return false;
+
+    const auto wire = message.toMidiMessage();
+    return wire.has_value() && m_Midi->Tx (*wire);
+}
+
+std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd)
+{
+    // Armed before sending: a quick answer must find the link waiting for it.
+    {
+        const juce::ScopedLock lock (m_AnswerLock);
+        m_LastReceived.reset();
+        m_AnswerArrived = false;
+        m_AnswerEvent.reset();
+        m_AwaitedCommand = answerCmd;
+    }
+
+    std::unique_ptr<SysexMessage> answer;
+
+    if (TxToConnectedDevice (cmd, data, len))
+    {
+        for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
+            m_AnswerEvent.wait (m_Timing.pollIntervalMs);
+    }
+
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_AwaitedCommand = -1;
+
+    if (m_AnswerArrived.exchange (false))
+        answer = std::move (m_LastReceived);
+
+    return answer;
+}
+
+bool BaseCom::RxFromConnectedDevice (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8* out, juce::uint32* outLen, juce::uint32 maxLen)
+{
+    const auto answer = Request (cmd, nullptr, 0, answerCmd);
+
+    if (answer == nullptr || (juce::uint32) answer->GetData().size() > maxLen)
+        return false;
+
+    if (outLen != nullptr)
+        *outLen = (juce::uint32) answer->GetData().size();
+
+    if (out != nullptr && ! answer->GetData().isEmpty())
+        std::memcpy (out, answer->GetData().getRawDataPointer(), (size_t) answer->GetData().size());
+
+    return true;
+}
+
+bool BaseCom::sendFrame (juce::uint8 cmd, juce::uint8 frameNo, juce::uint8 totalFrames, const juce::uint8* payload, juce::uint32 len)
+{
+    return TxToConnectedDevice (FrameMessage (GetDeviceModelId(), cmd, frameNo, totalFrames, payload, len));
+}
+
+bool BaseCom::readFrame (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8 frameNo, juce::uint8* totalFrames, juce::uint8* payload, juce::uint32* payloadLen)
+{
+    const auto answer = Request (cmd, &frameNo, 1, answerCmd);
+
+    if (answer == nullptr)
+        return false;
+
+    const FrameMessage frame (*answer);
+    const auto size = frame.GetData().size();
+
+    if (size < 2 || size > 2 + (int) FrameMessage::MaxPayloadBytes || frame.GetFrameNumber() != frameNo)
+        return false;
+
+    if (totalFrames != nullptr)
+        *totalFrames = frame.GetTotalFrames();
+
+    if (payloadLen != nullptr)
+        *payloadLen = (juce::uint32) frame.GetPayloadSize();
+
+    if (payload != nullptr && frame.GetPayloadSize() > 0)
+        std::memcpy (payload, frame.GetPayload(), (size_t) frame.GetPayloadSize());
+
+    return true;
+}
+
+bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& data)
+{
+    const auto size = (juce::uint32) data.getDataSize();
+
+    if (size > MaxStreamBytes)
+        return false;
+
+    const auto frameSize = FrameMessage::MaxPayloadBytes;
+    const auto totalFrames = (size + frameSize - 1) / frameSize;
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    bool allSent = true;
+
+    for (juce::uint32 k = 1; k <= totalFrames; ++k)
+    {
+        const auto offset = (k - 1) * frameSize;
+        const PacedPause pause (m_Timing.framePauseMs);
+
+        // After a failure the rest is not sent, but keeps its pacing.
+        if (allSent)
+            allSent = sendFrame (cmd, (juce::uint8) k, (juce::uint8) totalFrames, bytes + offset, juce::jmin (frameSize, size - offset));
+
+        pause.Wait();
+    }
+
+    return allSent;
+}
+
+bool BaseCom::ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::MemoryOutputStream& out)
+{
+    juce::uint8 payload[FrameMessage::MaxPayloadBytes];
+    juce::uint8 announcedTotal = 0;
+
+    for (int frameNo = 1; frameNo <= 255; ++frameNo)
+    {
+        juce::uint8 total = 0;
+        juce::uint32 length = 0;
+
+        if (! readFrame (cmd, answerCmd, (juce::uint8) frameNo, &total, payload, &length))
+            return false;
+
+        if (frameNo == 1)
+            announcedTotal = total;
+        else if (total != announcedTotal)
+            return false;
+
+        out.write (payload, length);
+
+        if (frameNo >= announcedTotal)
+            return announcedTotal != 0;
+    }
+
+    return false;
 }
 
 //==============================================================================
@@ -311,9 +484,9 @@ void BaseCom::FwUpdater::Tick()
 
 void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
 {
+    const PacedPause pause (m_BlockPauseMs);
+
     // Nothing acknowledges a block; a refused one is lost and the upload goes on.
     m_Midi.Tx (block);
-
-    if (m_BlockPauseMs > 0)
-        juce::Thread::sleep (m_BlockPauseMs);
+    pause.Wait();
 }

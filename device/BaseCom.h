@@ -67,6 +67,38 @@ public:
     /** The answers the link accepts; a derived class fills it once, in its constructor. */
     SysexFilter& GetFilter() noexcept { return m_Filter; }
 
+    //==============================================================================
+    // Transfers. They block the calling thread; only one may be in flight at a time.
+
+    /** The longest stream the one-byte frame fields can number: 255 frames of 64 bytes. */
+    static constexpr juce::uint32 MaxStreamBytes = 255 * 64;
+
+    /** Sends one message with the current product's model id; false, and nothing sent,
+        without a product, or when the port refuses it or it is too long. */
+    bool TxToConnectedDevice (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len);
+    bool TxToConnectedDevice (const SysexMessage& message);
+
+    /** Sends cmd without data and waits for the answer answerCmd; on success its data (at
+        most maxLen bytes, or it fails) is in out and its length in outLen. */
+    bool RxFromConnectedDevice (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8* out, juce::uint32* outLen, juce::uint32 maxLen);
+
+    /** Sends one frame of a stream. */
+    bool sendFrame (juce::uint8 cmd, juce::uint8 frameNo, juce::uint8 totalFrames, const juce::uint8* payload, juce::uint32 len);
+
+    /** Asks for frame frameNo and waits for it; payload must hold 64 bytes. The answer must
+        echo the frame number and carry at most 64 payload bytes. */
+    bool readFrame (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8 frameNo, juce::uint8* totalFrames, juce::uint8* payload, juce::uint32* payloadLen);
+
+    /** Sends the whole stream as frames of 64 bytes, paced by the frame pause; nothing
+        acknowledges them. False if a send failed (no later frame is sent) or the stream is
+        longer than MaxStreamBytes (nothing is sent). An empty stream sends nothing. */
+    bool SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& data);
+
+    /** Reads frames 1, 2, ... by requests of cmd and appends their payloads to out. The total
+        comes from frame 1 and every later frame must repeat it; true only when every frame
+        up to it was read. On failure out keeps what was read. */
+    bool ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::MemoryOutputStream& out);
+
     /** Asks for the current product's firmware image to be uploaded on the next tick. Only
         while connected to a boot loader, and only with an image to send. */
     bool ProgramFirmware();
@@ -130,6 +162,7 @@ private:
     void StartUploadIfRequested();
     void ContinueUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
+    std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd);
 
     std::unique_ptr<PlatformServices> m_PlatformServices; // only when the link made its own
     const LinkTiming m_Timing;

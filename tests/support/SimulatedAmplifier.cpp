@@ -68,6 +68,30 @@ ProductInfo SimulatedAmplifier::MakeProduct (const juce::String& name, juce::uin
     return { name, "Test", applicationPid, (juce::uint16) (applicationPid - 1), modelId, name, name + " Boot", ProductInfo::DummyFirmware() };
 }
 
+LinkTiming SimulatedAmplifier::FastTiming()
+{
+    LinkTiming timing;
+    timing.pollIntervalMs = 1;
+    timing.maxPolls = 50;
+    timing.framePauseMs = 2;
+    timing.blockPauseMs = 0;
+    return timing;
+}
+
+bool SimulatedAmplifier::TickUntilConnected (BaseCom& link, int maxTicks)
+{
+    for (int tick = 0; tick < maxTicks; ++tick)
+    {
+        link.timerCallback();
+        const auto state = link.GetComState();
+
+        if (state == BaseCom::ConnectedToAppl || state == BaseCom::ConnectedToBoot)
+            return true;
+    }
+
+    return false;
+}
+
 SimulatedAmplifier::SimulatedAmplifier (const ProductInfo& product)
     : m_Product (product)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/BaseCom.h"
 #include "device/MidiPortService.h"
 #include "device/ProductInfo.h"
 #include "device/SysexMessage.h"
@@ -54,6 +55,13 @@ public:
 
     /** A product for tests: MIDI names name and name + " Boot", boot-loader id one lower. */
     static ProductInfo MakeProduct (const juce::String& name, juce::uint16 applicationPid, juce::uint8 modelId);
+
+    /** The protocol's waits shortened for tests: 1 ms polls, 50 of them, 2 ms frame and
+        block pauses; the timer periods stay the protocol's (tests drive the ticks). */
+    static LinkTiming FastTiming();
+
+    /** Ticks the link until it is connected (state 7 or 8); false after maxTicks. */
+    static bool TickUntilConnected (BaseCom& link, int maxTicks = 12);
 
     /** An amplifier of this product; it starts off the bus. */
     explicit SimulatedAmplifier (const ProductInfo& product);

@@ -1,0 +1,96 @@
+// Moves a full-size stream to the simulated amplifier and back with the protocol's own
+// waits, and prints how close the transfers come to what the protocol allows.
+#include "device/BaseCom.h"
+#include "device/DeviceCommand.h"
+#include "support/SimulatedAmplifier.h"
+
+#include <cstdio>
+
+using amplora::test::SimulatedAmplifier;
+
+namespace
+{
+constexpr double answerDelayMs = 2.0;
+constexpr int revisionRequests = 200;
+
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);
+    SimulatedAmplifier amplifier (product);
+    amplifier.SetAnswerDelayMs (answerDelayMs);
+    amplifier.PlugIn();
+
+    const LinkTiming timing; // the protocol's waits, unshortened
+    BaseCom link (amplifier, amplifier, timing);
+    link.AddProduct (product);
+
+    for (auto id : { DeviceCommand::SvnRev, DeviceCommand::AuxData })
+        link.GetFilter().AddAcceptedId (id);
+
+    if (! SimulatedAmplifier::TickUntilConnected (link))
+    {
+        std::fputs ("the simulated amplifier did not connect\n", stderr);
+        return 1;
+    }
+
+    // The longest stream the frame numbering allows (255 frames of 64 bytes, about 16 KB).
+    juce::MemoryOutputStream stream;
+    juce::Random random (1);
+
+    for (juce::uint32 i = 0; i < BaseCom::MaxStreamBytes; ++i)
+        stream.writeByte ((char) random.nextInt (256));
+
+    const auto frames = (int) ((stream.getDataSize() + 63) / 64);
+
+    auto start = now();
+    const bool sent = link.SendDataFrames (DeviceCommand::AuxData, stream);
+    const auto sendMs = now() - start;
+    const auto floorMs = frames * timing.framePauseMs;
+    amplifier.WaitUntilIdle (5000);
+
+    start = now();
+    juce::MemoryOutputStream readBack;
+    const bool read = link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, readBack);
+    const auto readMs = now() - start;
+    const bool intact = read && readBack.getDataSize() == stream.getDataSize()
+                        && std::memcmp (readBack.getData(), stream.getData(), stream.getDataSize()) == 0;
+
+    start = now();
+    int answered = 0;
+
+    for (int i = 0; i < revisionRequests; ++i)
+    {
+        juce::uint8 answer[4];
+        juce::uint32 length = 0;
+        answered += link.RxFromConnectedDevice (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, answer, &length, 4) ? 1 : 0;
+    }
+
+    const auto requestMs = now() - start;
+
+    std::printf ("stream: %d bytes in %d frames\n", (int) stream.getDataSize(), frames);
+    std::printf ("send:   %s, %.1f ms against a floor of %d ms (%d frames x %d ms): ratio %.4f (aim: within 1.02)\n",
+                 sent ? "ok" : "FAILED",
+                 sendMs,
+                 floorMs,
+                 frames,
+                 timing.framePauseMs,
+                 sendMs / floorMs);
+    std::printf ("read:   %s, %.1f ms, %.3f ms per frame request; %.3f ms beyond the %.1f ms answer delay\n",
+                 intact ? "ok, intact" : "FAILED",
+                 readMs,
+                 readMs / frames,
+                 readMs / frames - answerDelayMs,
+                 answerDelayMs);
+    std::printf ("ask:    %d of %d revision requests answered, %.3f ms each; %.3f ms beyond the answer delay (aim: under 1 ms)\n",
+                 answered,
+                 revisionRequests,
+                 requestMs / revisionRequests,
+                 requestMs / revisionRequests - answerDelayMs);
+
+    return sent && intact && answered == revisionRequests ? 0 : 1;
+}

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include "device/BaseCom.h"
+#include "device/DeviceCommand.h"
+#include "device/FrameMessage.h"
+#include "support/SimulatedAmplifier.h"
+
+using amplora::test::SimulatedAmplifier;
+
+namespace
+{
+using Bytes = std::vector<juce::uint8>;
+
+Bytes pattern (size_t size, int seed = 0)
+{
+    Bytes bytes (size);
+
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = (juce::uint8) ((int) i * 13 + seed);
+
+    return bytes;
+}
+
+std::unique_ptr<juce::MemoryOutputStream> streamOf (const Bytes& bytes)
+{
+    auto stream = std::make_unique<juce::MemoryOutputStream>();
+    stream->write (bytes.data(), bytes.size());
+    return stream;
+}
+
+Bytes bytesOf (const juce::MemoryOutputStream& stream)
+{
+    const auto* data = static_cast<const juce::uint8*> (stream.getData());
+    return Bytes (data, data + stream.getDataSize());
+}
+
+Bytes bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* data = static_cast<const juce::uint8*> (block.getData());
+    return Bytes (data, data + block.getSize());
+}
+
+/** A link connected in application mode to a simulated 300/2M. */
+class Transfers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (auto id : { DeviceCommand::SvnRev, DeviceCommand::SerialNo, DeviceCommand::AuxData, DeviceCommand::TessoraData })
+            m_Link.GetFilter().AddAcceptedId (id);
+
+        m_Link.AddProduct (m_Product);
+        m_Amplifier.PlugIn();
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        ASSERT_EQ (m_Link.GetComState(), BaseCom::ConnectedToAppl);
+    }
+
+    bool AskRevision (Bytes& answer, juce::uint32 maxLen = 4)
+    {
+        answer.assign (16, 0xEE);
+        juce::uint32 length = 99;
+        const bool ok = m_Link.RxFromConnectedDevice (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, answer.data(), &length, maxLen);
+        answer.resize (ok ? length : 0);
+        return ok;
+    }
+
+    std::vector<FrameMessage> FramesReceived (juce::uint8 command)
+    {
+        EXPECT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+        std::vector<FrameMessage> frames;
+
+        for (const auto& message : m_Amplifier.GetReceived (command))
+            frames.emplace_back (message);
+
+        return frames;
+    }
+
+    const LinkTiming m_Timing = SimulatedAmplifier::FastTiming();
+    const ProductInfo m_Product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);
+    SimulatedAmplifier m_Amplifier { m_Product };
+    BaseCom m_Link { m_Amplifier, m_Amplifier, m_Timing };
+};
+} // namespace
+
+TEST_F (Transfers, RequestAndAnswer)
+{
+    m_Amplifier.SetRevision (0x0302);
+    Bytes answer;
+    ASSERT_TRUE (AskRevision (answer));
+    EXPECT_EQ (answer, Bytes ({ 0x02, 0x03, 0, 0 }));
+
+    const auto requests = m_Amplifier.GetReceived (DeviceCommand::GetSvnRev);
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].GetModelId(), 119);
+    EXPECT_EQ (m_Amplifier.GetReceived().at (0).message.getRawDataSize(), 8);
+}
+
+TEST_F (Transfers, AnswerLongerThanAllowedFails)
+{
+    Bytes answer;
+    m_Amplifier.SetAnswerLengthChange (1);
+    EXPECT_FALSE (AskRevision (answer));
+    EXPECT_TRUE (AskRevision (answer, 5));
+    EXPECT_EQ (answer.size(), 5u);
+
+    m_Amplifier.SetAnswerLengthChange (0);
+    EXPECT_TRUE (AskRevision (answer));
+    EXPECT_EQ (answer.size(), 4u);
+}
+
+TEST_F (Transfers, SilentDeviceFailsAfterTheFullWait)
+{
+    m_Amplifier.SetSilent (true);
+    Bytes answer;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (AskRevision (answer));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, m_Timing.maxPolls * m_Timing.pollIntervalMs - 1);
+
+    // A failed request does not disturb the next one.
+    m_Amplifier.SetSilent (false);
+    EXPECT_TRUE (AskRevision (answer));
+}
+
+TEST_F (Transfers, WithoutAProductNothingIsSentAndNothingAwaited)
+{
+    m_Amplifier.Unplug();
+    m_Link.timerCallback();
+    ASSERT_EQ (m_Link.GetComState(), BaseCom::Searching);
+    m_Amplifier.ClearReceived();
+
+    Bytes answer;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (AskRevision (answer));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, m_Timing.maxPolls * m_Timing.pollIntervalMs);
+    EXPECT_FALSE (m_Link.TxToConnectedDevice (DeviceCommand::TestCommand, nullptr, 0));
+    EXPECT_FALSE (m_Link.sendFrame (DeviceCommand::AuxData, 1, 1, pattern (4).data(), 4));
+    EXPECT_TRUE (m_Amplifier.GetReceived().empty());
+}
+
+TEST_F (Transfers, OversizedMessageIsRefusedUnsent)
+{
+    EXPECT_TRUE (m_Link.TxToConnectedDevice (DeviceCommand::TestCommand, pattern (448).data(), 448));
+    EXPECT_FALSE (m_Link.TxToConnectedDevice (DeviceCommand::TestCommand, pattern (449).data(), 449));
+    ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+    EXPECT_EQ (m_Amplifier.GetReceived().size(), 1u);
+}
+
+TEST_F (Transfers, StrayMessagesDoNotStandInForTheAnswer)
+{
+    // Strays of another accepted answer, of a rejected command and of no device at all
+    // arrive just before and just after every answer.
+    const juce::uint8 fake[] = { 9, 9, 9, 9 };
+    m_Amplifier.SetUnsolicitedMessages ({ *SysexMessage (119, DeviceCommand::SerialNo, fake, 4).toMidiMessage(),
+                                          *SysexMessage (119, DeviceCommand::TestCommand, fake, 4).toMidiMessage(),
+                                          juce::MidiMessage::noteOn (1, 64, (juce::uint8) 1) });
+    m_Amplifier.SetRevision (0x01020304);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        Bytes answer;
+        ASSERT_TRUE (AskRevision (answer));
+        EXPECT_EQ (answer, Bytes ({ 4, 3, 2, 1 }));
+    }
+
+    // Strays alone never satisfy a request.
+    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSvnRev, [] (const SysexMessage&, const juce::MidiMessage&) {});
+    m_Amplifier.SetUnsolicitedMessages ({});
+    Bytes answer;
+    m_Link.TxToConnectedDevice (DeviceCommand::GetSerialNo, nullptr, 0); // its answer comes unasked
+    EXPECT_FALSE (AskRevision (answer));
+}
+
+TEST_F (Transfers, AnImmediateAnswerIsNotLost)
+{
+    m_Amplifier.SetAnswerDelayMs (0);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        Bytes answer;
+        ASSERT_TRUE (AskRevision (answer)) << i;
+    }
+}
+
+TEST_F (Transfers, SendsAStreamAsPacedFramesOf64)
+{
+    const auto data = pattern (130);
+    EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::TessoraData, *streamOf (data)));
+
+    const auto frames = FramesReceived (DeviceCommand::TessoraData);
+    ASSERT_EQ (frames.size(), 3u);
+
+    for (size_t k = 0; k < 3; ++k)
+    {
+        EXPECT_TRUE (frames[k].IsValid());
+        EXPECT_EQ (frames[k].GetFrameNumber(), k + 1);
+        EXPECT_EQ (frames[k].GetTotalFrames(), 3);
+        EXPECT_EQ (frames[k].GetPayloadSize(), k < 2 ? 64 : 2);
+    }
+
+    const auto received = m_Amplifier.GetReceived();
+
+    for (size_t k = 1; k < received.size(); ++k)
+        EXPECT_GE (received[k].timeMs - received[k - 1].timeMs, m_Timing.framePauseMs - 0.5);
+
+    EXPECT_EQ (bytesOf (m_Amplifier.GetStoredData (DeviceCommand::TessoraData)), data);
+}
+
+TEST_F (Transfers, StreamLimits)
+{
+    EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, juce::MemoryOutputStream()));
+    EXPECT_FALSE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (BaseCom::MaxStreamBytes + 1))));
+    EXPECT_TRUE (FramesReceived (DeviceCommand::AuxData).empty());
+
+    LinkTiming unpaced = m_Timing;
+    unpaced.framePauseMs = 0;
+    BaseCom link { m_Amplifier, m_Amplifier, unpaced };
+    link.AddProduct (m_Product);
+    ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (link));
+
+    const auto longest = pattern (BaseCom::MaxStreamBytes, 5);
+    ASSERT_TRUE (link.SendDataFrames (DeviceCommand::AuxData, *streamOf (longest)));
+    const auto frames = FramesReceived (DeviceCommand::AuxData);
+    ASSERT_EQ (frames.size(), 255u);
+    EXPECT_EQ (frames.back().GetFrameNumber(), 255);
+    EXPECT_EQ (frames.back().GetTotalFrames(), 255);
+}
+
+TEST_F (Transfers, AFailedSendStopsTheStream)
+{
+    m_Amplifier.RefuseSentMessage (2);
+    EXPECT_FALSE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (130))));
+
+    const auto frames = FramesReceived (DeviceCommand::AuxData);
+    ASSERT_EQ (frames.size(), 1u);
+    EXPECT_EQ (frames[0].GetFrameNumber(), 1);
+}
+
+TEST_F (Transfers, ReadsAStreamBack)
+{
+    for (size_t size : { (size_t) 1, (size_t) 64, (size_t) 65, (size_t) 1000 })
+    {
+        const auto data = pattern (size, (int) size);
+        m_Amplifier.SetStoredData (DeviceCommand::AuxData, juce::MemoryBlock (data.data(), data.size()));
+
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out)) << size;
+        EXPECT_EQ (bytesOf (out), data) << size;
+    }
+}
+
+TEST_F (Transfers, MissingMiddleFrameFailsAndKeepsWhatWasRead)
+{
+    const auto data = pattern (150);
+    m_Amplifier.SetStoredData (DeviceCommand::TessoraData, juce::MemoryBlock (data.data(), data.size()));
+    m_Amplifier.SetDroppedFrame (2);
+
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, out));
+    EXPECT_EQ (bytesOf (out), Bytes (data.begin(), data.begin() + 64));
+    EXPECT_EQ (m_Amplifier.GetReceived (DeviceCommand::ReadTessora).size(), 2u) << "no request after the failure";
+}
+
+TEST_F (Transfers, MisnumberedOrMisshapenFrameAnswersFail)
+{
+    const auto data = pattern (150);
+    m_Amplifier.SetStoredData (DeviceCommand::TessoraData, juce::MemoryBlock (data.data(), data.size()));
+    juce::uint8 total = 0, payload[64];
+    juce::uint32 length = 0;
+
+    m_Amplifier.SetFrameNumberOffset (-1);
+    EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 3, &total, payload, &length));
+    m_Amplifier.SetFrameNumberOffset (0);
+    EXPECT_TRUE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 3, &total, payload, &length));
+    EXPECT_EQ (total, 3);
+    EXPECT_EQ (length, 22u);
+
+    // A full frame with one byte too many would overrun the 64-byte buffer.
+    m_Amplifier.SetAnswerLengthChange (1);
+    EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 1, &total, payload, &length));
+
+    // An answer of one byte is no frame.
+    m_Amplifier.SetAnswerLengthChange (0);
+    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadTessora, [this] (const SysexMessage& request, const juce::MidiMessage&)
+                            { m_Amplifier.Answer (DeviceCommand::TessoraData, { request.GetData()[0] }); });
+    EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 1, &total, payload, &length));
+}
+
+TEST_F (Transfers, StreamTotalComesFromTheFirstFrame)
+{
+    // Frame k announces a total of 2 + k: a reader that believed each answer would never stop.
+    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadAuxData, [this] (const SysexMessage& request, const juce::MidiMessage&)
+                            {
+                                const int k = request.GetData()[0];
+                                const juce::uint8 payload[] = { (juce::uint8) k };
+                                m_Amplifier.AnswerFrame (DeviceCommand::AuxData, k, 2 + k, payload, 1); });
+
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (bytesOf (out), Bytes ({ 1 }));
+}
+
+TEST_F (Transfers, TotalOfZeroEndsTheReadAsAFailure)
+{
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (out.getDataSize(), 0u);
+}
+
+TEST_F (Transfers, StreamRoundTripThroughTheDevice)
+{
+    const auto data = pattern (777, 3);
+    ASSERT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (data)));
+
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (bytesOf (out), data);
+}
+
+TEST_F (Transfers, DestroyingTheLinkWhileAnswersArriveIsSafe)
+{
+    // Every answer comes with a burst of strays; the link goes while they still arrive.
+    m_Amplifier.SetAnswerDelayMs (0);
+    m_Amplifier.SetUnsolicitedMessages (std::vector<juce::MidiMessage> (200, *SysexMessage (119, DeviceCommand::SvnRev, nullptr, 0).toMidiMessage()));
+
+    for (int round = 0; round < 20; ++round)
+    {
+        auto link = std::make_unique<BaseCom> (m_Amplifier, m_Amplifier, m_Timing);
+        link->GetFilter().AddAcceptedId (DeviceCommand::SvnRev);
+        link->AddProduct (m_Product);
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (*link));
+        link->TxToConnectedDevice (DeviceCommand::GetSvnRev, nullptr, 0);
+        link.reset();
+    }
+
+    EXPECT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+}
