@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "device/TessoraCodec.h"
+#include "model/BinaryXmlWrapper.h"
+#include "model/XmlHelper.h"
 
 #include <vector>
 
@@ -421,4 +423,103 @@ TEST (TessoraCodec, RoundTripKeepsStepValuesIdsAndOrder)
 
     // What is read back is written back to the same words.
     EXPECT_EQ (write (*readBack).bytes, written.bytes);
+}
+
+//==============================================================================
+namespace
+{
+/** Every factory preset element: the device templates and the devices of the factory
+        applications, with a name for traces. */
+std::vector<std::pair<juce::String, const juce::XmlElement*>> factoryPresets (const BinaryXmlWrapper& store)
+{
+    std::vector<std::pair<juce::String, const juce::XmlElement*>> presets;
+    for (int typeId = 0; typeId < 3; ++typeId)
+        if (auto* device = store.GetDeviceTemplate (typeId))
+            presets.emplace_back ("device template " + juce::String (typeId), device->getChildByName ("TESSORA"));
+
+    if (auto* applications = store.GetArrayOf (ApplicationTemplates))
+        for (auto* application : *applications)
+            for (auto* device : application->getChildWithTagNameIterator ("Device"))
+                presets.emplace_back (application->getChildElementAllSubText ("Title", {}) + " / " + device->getStringAttribute ("name"),
+                                      device->getChildByName ("TESSORA"));
+    return presets;
+}
+
+/** The step values of the PARAMETERs of every block, in document order. */
+std::vector<int> stepValues (const juce::XmlElement& preset)
+{
+    std::vector<int> steps;
+    for (auto* element : preset.getChildIterator())
+        for (auto* parameter : element->getChildWithTagNameIterator ("PARAMETER"))
+            steps.push_back (parameter->getIntAttribute ("StepValue", 0));
+    return steps;
+}
+
+/** "tag Id/parameter Id" of every PARAMETER, matrix modulations included, in order. */
+std::vector<juce::String> parameterPlaces (const juce::XmlElement& preset)
+{
+    std::vector<juce::String> places;
+    const auto collect = [&places] (const juce::XmlElement& element, const juce::String& prefix)
+    {
+        for (auto* parameter : element.getChildWithTagNameIterator ("PARAMETER"))
+            places.push_back (prefix + "/" + parameter->getStringAttribute ("Id") + "=" + parameter->getStringAttribute ("StepValue"));
+    };
+
+    for (auto* element : preset.getChildIterator())
+    {
+        const auto prefix = element->getTagName() + " " + element->getStringAttribute ("Id");
+        collect (*element, prefix);
+        for (auto* inner : element->getChildIterator())
+            collect (*inner, prefix);
+    }
+    return places;
+}
+} // namespace
+
+TEST (TessoraCodec, EveryFactoryPresetRoundTrips)
+{
+    const BinaryXmlWrapper store;
+    const auto presets = factoryPresets (store);
+    ASSERT_EQ (presets.size(), 3u + 3 + 2 + 2 + 1 + 1);
+
+    for (const auto& [name, preset] : presets)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_NE (preset, nullptr);
+
+        const auto written = write (*preset);
+        EXPECT_TRUE (written.complete) << written.leftOut.joinIntoString ("; ");
+
+        bool malformed = true;
+        const auto readBack = read (written.bytes, &malformed);
+        EXPECT_FALSE (malformed);
+        EXPECT_FALSE (stepValues (*preset).empty());
+        EXPECT_EQ (stepValues (*readBack), stepValues (*preset));
+        EXPECT_EQ (parameterPlaces (*readBack), parameterPlaces (*preset));
+    }
+}
+
+TEST (TessoraCodec, ADeviceWithAnOutputPresetAppliedRoundTrips)
+{
+    // A preset adds "R Out" (Id 4) after "V Lim" (Id 7) to the limiter block: two runs that
+    // must read back as one block with both Ids.
+    const BinaryXmlWrapper store;
+    auto* presets = store.GetArrayOf (OutputEqPresets);
+    ASSERT_NE (presets, nullptr);
+    ASSERT_FALSE (presets->isEmpty());
+
+    auto device = std::make_unique<juce::XmlElement> (*store.GetDeviceTemplate (0));
+    ASSERT_TRUE (XmlHelper::PatchFromTemplateXml (device.get(), presets->getFirst(), 1));
+    const auto* preset = device->getChildByName ("TESSORA");
+
+    const auto written = write (*preset);
+    ASSERT_TRUE (written.complete);
+    const auto readBack = read (written.bytes);
+
+    EXPECT_EQ (parameterPlaces (*readBack), parameterPlaces (*preset));
+    const auto* limiter = XmlHelper::FindChildWithId (readBack.get(), "EFFECT", XmlHelper::m_apmFxIds[1]);
+    ASSERT_NE (limiter, nullptr);
+    EXPECT_EQ (limiter->getNumChildElements(), 2);
+    EXPECT_NE (XmlHelper::FindChildWithId (limiter, "PARAMETER", 7), nullptr);
+    EXPECT_NE (XmlHelper::FindChildWithId (limiter, "PARAMETER", 4), nullptr);
 }

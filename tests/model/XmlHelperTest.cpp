@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/BinaryXmlWrapper.h"
 #include "model/XmlHelper.h"
 
 #include <limits>
@@ -503,4 +504,100 @@ TEST (XmlHelper, GetApplicationSvnRevReadsTheLeadingInteger)
     }
 
     EXPECT_EQ (XmlHelper::GetApplicationSvnRev (nullptr), 0);
+}
+
+//==============================================================================
+TEST (XmlHelper, PatchFxXmlRetargetsTheTemplateBlocks)
+{
+    const BinaryXmlWrapper store;
+    const auto* device = store.GetDeviceTemplate (1);
+    ASSERT_NE (device, nullptr);
+
+    struct Case
+    {
+        int fxId, ch;
+        juce::String expectedName;
+        int expectedId;
+        juce::String changedParameters;
+    };
+
+    const Case cases[] = {
+        { 22, 2, "EQ3 Preset", 64, {} },
+        { 34, 3, "Apm4 Preset", 74, {} },
+        { 12, 1, "PEQ2 Preset", 14, {} },
+        { 26, 2, "VD33 Preset", 68, {} },
+        { 78, 3, "SingleBand4 Preset", 84, {} },
+        { 0, 1, "Router Preset", 0, "Input Gain 2:1 Output Gain 2A:5 Output Gain 2B:10 Output Gain 2C:14 Output Gain 2D:18" },
+        { 32, 3, "Router1 Preset", 32, "Volume 4:3" },
+        { 88, 2, "Delay1 Preset", 88, {} },
+        { 20, 1, "Matrix4x4 Preset", 20, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto* original = XmlHelper::FindFxWithId (device, c.fxId);
+        ASSERT_NE (original, nullptr) << c.fxId;
+
+        for (auto ch : { c.ch, 0 })
+        {
+            SCOPED_TRACE (original->getStringAttribute ("Name") + " to channel " + juce::String (ch));
+            juce::XmlElement block (*original);
+            XmlHelper::PatchFxXml (&block, ch);
+
+            if (ch == 0)
+            {
+                EXPECT_TRUE (block.isEquivalentTo (original, false));
+                continue;
+            }
+
+            EXPECT_EQ (block.getStringAttribute ("Name"), c.expectedName);
+            EXPECT_EQ (block.getIntAttribute ("Id"), c.expectedId);
+
+            // Step values never change; names and Ids only where the table says so.
+            juce::StringArray changed;
+            ASSERT_EQ (block.getNumChildElements(), original->getNumChildElements());
+            for (int i = 0; i < block.getNumChildElements(); ++i)
+            {
+                const auto* before = original->getChildElement (i);
+                const auto* after = block.getChildElement (i);
+                EXPECT_EQ (after->getStringAttribute ("StepValue"), before->getStringAttribute ("StepValue"));
+                if (! after->isEquivalentTo (before, false))
+                    changed.add (after->getStringAttribute ("Name") + ":" + after->getStringAttribute ("Id"));
+            }
+            EXPECT_EQ (changed.joinIntoString (" "), c.changedParameters);
+        }
+    }
+}
+
+TEST (XmlHelper, PatchFromTemplateXmlAppliesAFactoryPresetToOneChannel)
+{
+    const BinaryXmlWrapper store;
+    const auto* speakerPresets = store.GetArrayOf (SpeakerPresets);
+    ASSERT_NE (speakerPresets, nullptr);
+
+    for (auto* preset : *speakerPresets)
+    {
+        SCOPED_TRACE (preset->getStringAttribute ("Name"));
+        juce::XmlElement device (*store.GetDeviceTemplate (1));
+        const auto blocksBefore = device.getChildByName ("TESSORA")->getNumChildElements();
+
+        ASSERT_TRUE (XmlHelper::PatchFromTemplateXml (&device, preset, 2));
+
+        // Every block of the preset now lives in output 3's block, nothing was appended.
+        EXPECT_EQ (device.getChildByName ("TESSORA")->getNumChildElements(), blocksBefore);
+        for (auto* source : preset->getChildWithTagNameIterator ("EFFECT"))
+        {
+            juce::XmlElement retargeted (*source);
+            XmlHelper::PatchFxXml (&retargeted, 2);
+            const auto* target = XmlHelper::FindFxWithNameAndId (&device, retargeted.getStringAttribute ("Name"), retargeted.getIntAttribute ("Id"));
+            ASSERT_NE (target, nullptr) << retargeted.getStringAttribute ("Name");
+
+            for (auto* parameter : source->getChildWithTagNameIterator ("PARAMETER"))
+            {
+                const auto* merged = XmlHelper::FindChildWithId (target, "PARAMETER", parameter->getIntAttribute ("Id"));
+                ASSERT_NE (merged, nullptr);
+                EXPECT_TRUE (merged->isEquivalentTo (parameter, false));
+            }
+        }
+    }
 }
