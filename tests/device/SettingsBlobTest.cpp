@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "device/SettingsBlob.h"
+
+namespace
+{
+juce::MemoryBlock inflate (const juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock content;
+    EXPECT_EQ (SettingsBlob::Inflate (blob.getData(), blob.getSize(), content), SettingsBlob::Status::read);
+    return content;
+}
+
+juce::MemoryBlock deflate (const juce::MemoryBlock& content)
+{
+    juce::MemoryOutputStream blob;
+    {
+        juce::GZIPCompressorOutputStream compressor (blob);
+        compressor.write (content.getData(), content.getSize());
+    }
+    return blob.getMemoryBlock();
+}
+
+juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+    for (auto value : values)
+        block.append (&value, 1); // little-endian: the low byte
+    return block;
+}
+
+juce::MemoryBlock withRevision (const juce::String& text, bool terminated = true)
+{
+    juce::MemoryOutputStream content;
+    content.writeInt (SettingsBlob::ProgramRevision);
+    content.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (terminated)
+        content.writeByte (0);
+    return content.getMemoryBlock();
+}
+} // namespace
+
+TEST (SettingsBlob, InflatesToRevisionTextOnOneLineAndZero)
+{
+    juce::XmlElement device ("Device");
+    device.setAttribute ("name", "A");
+
+    const auto content = inflate (SettingsBlob::Build (device));
+    const juce::String expectedText ("<Device name=\"A\"/>");
+
+    ASSERT_EQ (content.getSize(), 4 + (size_t) expectedText.length() + 1);
+    EXPECT_EQ (content.getBitRange (0, 32), 0x0000039Fu) << "927, little-endian: 9F 03 00 00";
+    EXPECT_EQ ((juce::uint8) content[0], 0x9F);
+    EXPECT_EQ ((juce::uint8) content[1], 0x03);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (content.getData()) + 4, expectedText.length()), expectedText);
+    EXPECT_EQ (content[content.getSize() - 1], 0);
+    EXPECT_EQ (content, SettingsBlob::BuildContent (device));
+}
+
+TEST (SettingsBlob, IsAZlibStreamAtTheDefaultLevel)
+{
+    juce::XmlElement device ("Device");
+    const auto blob = SettingsBlob::Build (device);
+
+    ASSERT_GT (blob.getSize(), 6u);
+    EXPECT_EQ ((juce::uint8) blob[0], 0x78);
+    EXPECT_EQ ((juce::uint8) blob[1], 0x9C);
+}
+
+TEST (SettingsBlob, NestedElementIsWrittenWithoutLineBreaksOrDeclaration)
+{
+    auto device = juce::parseXML ("<Device name=\"Hall\" model=\"KORVA M\"><Input id=\"1\" label=\"Mic\"/>"
+                                  "<InputSelection><Widget id=\"3\" Value=\"2\"/></InputSelection></Device>");
+    ASSERT_NE (device, nullptr);
+
+    const auto content = SettingsBlob::BuildContent (*device);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (content.getData()) + 4, (int) content.getSize() - 5);
+
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_FALSE (text.startsWith ("<?xml"));
+    EXPECT_TRUE (text.startsWith ("<Device name=\"Hall\" model=\"KORVA M\"><Input"));
+}
+
+TEST (SettingsBlob, RoundTripKeepsTheElement)
+{
+    const juce::String documents[] = {
+        "<Device name=\"A\"/>",
+        "<Device name=\"S&#228;al &quot;2&quot; &amp; &lt;B&gt;\" model=\"KORVA\"><Output id=\"1\" label=\"L\"/></Device>",
+        "<Device name=\"x\"><Description>line one\nline two</Description><GPI id=\"1\" label=\"\"/></Device>",
+        "<EQPRESET Name=\"Flat\"><EFFECT Id=\"3\"><PARAMETER Id=\"0\" StepValue=\"-61\"/></EFFECT></EQPRESET>",
+    };
+
+    for (const auto& document : documents)
+    {
+        SCOPED_TRACE (document);
+        const auto element = juce::parseXML (document);
+        ASSERT_NE (element, nullptr);
+
+        const auto blob = SettingsBlob::Build (*element);
+        const auto result = SettingsBlob::Parse (blob.getData(), blob.getSize());
+
+        ASSERT_EQ (result.status, SettingsBlob::Status::read);
+        EXPECT_EQ (result.revision, 927);
+        ASSERT_NE (result.element, nullptr);
+        EXPECT_TRUE (result.element->isEquivalentTo (element.get(), false)) << result.element->toString();
+    }
+}
+
+TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
+{
+    using Status = SettingsBlob::Status;
+    const auto good = SettingsBlob::Build (juce::XmlElement ("Device"));
+
+    juce::MemoryBlock cutShort (good.getData(), good.getSize() / 2);
+    juce::MemoryBlock flipped (good);
+    flipped[good.getSize() / 2] = (char) (flipped[good.getSize() / 2] ^ 0x5A);
+
+    juce::MemoryBlock huge ((size_t) SettingsBlob::MaxInflatedBytes + 1);
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+        Status status;
+    } cases[] = {
+        { "empty", {}, Status::notInflatable },
+        { "not zlib", bytes ({ 0x3C, 0x44, 0x65, 0x76, 0x69, 0x63, 0x65, 0x2F, 0x3E }), Status::notInflatable },
+        { "zlib header only", bytes ({ 0x78, 0x9C }), Status::notInflatable },
+        { "cut in half", cutShort, Status::unterminated },
+        { "only a revision", deflate (bytes ({ 0x9F, 0x03, 0x00, 0x00 })), Status::unterminated },
+        { "shorter than a revision", deflate (bytes ({ 0x9F, 0x03 })), Status::unterminated },
+        { "text without its zero", deflate (withRevision ("<Device/>", false)), Status::unterminated },
+        { "text that is not XML", deflate (withRevision ("Device name=A")), Status::notXml },
+        { "empty text", deflate (withRevision ("")), Status::notXml },
+        { "inflates past the limit", deflate (huge), Status::tooLarge },
+        { "a small element", deflate (withRevision ("<a/>")), Status::read },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = SettingsBlob::Parse (c.blob.getData(), c.blob.getSize());
+        EXPECT_EQ ((int) result.status, (int) c.status);
+        EXPECT_EQ (result.element != nullptr, c.status == Status::read);
+    }
+
+    // A flipped byte either fails to inflate or spoils the text; it never reads as the original.
+    const auto result = SettingsBlob::Parse (flipped.getData(), flipped.getSize());
+    EXPECT_FALSE (result.status == Status::read && result.element->isEquivalentTo (juce::parseXML ("<Device/>").get(), false));
+}
