@@ -17,4 +17,7 @@ struct LinkTiming
     /** Period of the connection state machine, and its period while uploading firmware. */
     int idleTickMs = 200;
     int uploadTickMs = 20;
+
+    /** Pause between programming and reading back in the device self test. */
+    int selfTestSettleMs = 200;
 };

@@ -1,9 +1,12 @@
 #include "device/SettingsBlob.h"
 
+#include "model/SharedInfo.h"
+#include "model/UserFileReader.h"
+
 juce::MemoryBlock SettingsBlob::BuildContent (const juce::XmlElement& element)
 {
     juce::MemoryOutputStream content (256);
-    content.writeInt (ProgramRevision); // little-endian
+    content.writeInt (SharedInfo::ProgramSvnRev); // little-endian
 
     const auto text = element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     content.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -71,8 +74,9 @@ SettingsBlob::Result SettingsBlob::Parse (const void* data, size_t size)
 
     result.revision = (juce::int32) juce::ByteOrder::littleEndianInt (bytes);
 
-    const auto text = juce::String::fromUTF8 (bytes + 4, (int) (textEnd - (bytes + 4)));
-    result.element = juce::XmlDocument::parse (text);
+    // The text comes from outside: read it as carefully as a user's file.
+    auto parsed = UserFileReader::Parse (juce::MemoryBlock (bytes + 4, (size_t) (textEnd - (bytes + 4))));
+    result.element = std::move (parsed.document);
     result.status = result.element != nullptr ? Status::read : Status::notXml;
     return result;
 }

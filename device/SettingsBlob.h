@@ -8,9 +8,6 @@
 class SettingsBlob
 {
 public:
-    /** The program revision written in front of the text. */
-    static constexpr juce::int32 ProgramRevision = 927;
-
     /** A blob that inflates to more than this is refused unread. */
     static constexpr int MaxInflatedBytes = 1024 * 1024;
 
@@ -26,7 +23,7 @@ public:
         notInflatable, ///< not a zlib stream, or one that ends early
         tooLarge, ///< inflates to more than MaxInflatedBytes
         unterminated, ///< no revision, or the text has no terminating zero
-        notXml ///< the text does not parse to an element
+        notXml ///< the text does not parse to a whole element, or is unsafe to parse
     };
 
     struct Result

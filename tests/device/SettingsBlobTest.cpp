@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "device/SettingsBlob.h"
+#include "model/SharedInfo.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ juce::MemoryBlock bytes (std::initializer_list<int> values)
 juce::MemoryBlock withRevision (const juce::String& text, bool terminated = true)
 {
     juce::MemoryOutputStream content;
-    content.writeInt (SettingsBlob::ProgramRevision);
+    content.writeInt (SharedInfo::ProgramSvnRev);
     content.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
     if (terminated)
         content.writeByte (0);
@@ -131,6 +132,9 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
         { "shorter than a revision", deflate (bytes ({ 0x9F, 0x03 })), Status::unterminated },
         { "text without its zero", deflate (withRevision ("<Device/>", false)), Status::unterminated },
         { "text that is not XML", deflate (withRevision ("Device name=A")), Status::notXml },
+        { "element cut off", deflate (withRevision ("<Device name=\"A\"><Input id=\"1\"/>")), Status::notXml },
+        { "nested too deeply to parse safely", deflate (withRevision (juce::String::repeatedString ("<a>", 30000))), Status::notXml },
+        { "with a DTD", deflate (withRevision ("<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>")), Status::notXml },
         { "empty text", deflate (withRevision ("")), Status::notXml },
         { "inflates past the limit", deflate (huge), Status::tooLarge },
         { "a small element", deflate (withRevision ("<a/>")), Status::read },

@@ -286,6 +286,12 @@ void SimulatedAmplifier::RefuseSentMessage (int k) { SetLocked (m_RefuseSend, k)
 
 void SimulatedAmplifier::SetReturnAfterUpload (ReturnAfterUpload where) { SetLocked (m_ReturnAfterUpload, where); }
 
+void SimulatedAmplifier::CorruptStoredWord (juce::uint8 frameCommand, int wordIndex)
+{
+    const std::lock_guard<std::mutex> lock (m_Mutex);
+    m_CorruptedWords[frameCommand] = wordIndex;
+}
+
 //==============================================================================
 juce::String SimulatedAmplifier::PortNameLocked() const
 {
@@ -541,6 +547,12 @@ void SimulatedAmplifier::AnswerStoredFrame (juce::uint8 answerId, const SysexMes
             return;
 
         stored = m_FrameStores[answerId].stored;
+
+        const auto corrupted = m_CorruptedWords.find (answerId);
+        const auto lowestByte = corrupted != m_CorruptedWords.end() && corrupted->second >= 0 ? (size_t) corrupted->second * 4 + 3 : stored.getSize();
+
+        if (lowestByte < stored.getSize())
+            stored[lowestByte] = (char) (stored[lowestByte] ^ 1);
     }
 
     const auto frameSize = (int) FrameMessage::MaxPayloadBytes;

@@ -119,6 +119,10 @@ public:
     /** Its port refuses the k-th message sent to it from now (0: refuses none). */
     void RefuseSentMessage (int k);
     void SetReturnAfterUpload (ReturnAfterUpload where);
+    /** Hands back the stream stored by frames of this command with the lowest bit of one
+        big-endian 32-bit word (word 0 at byte 0) flipped; the stored data stays intact.
+        A negative index corrupts nothing. */
+    void CorruptStoredWord (juce::uint8 frameCommand, int wordIndex);
 
     //==============================================================================
     /** What the handlers use to answer. Answers go out only while on the bus, and the
@@ -219,6 +223,7 @@ private:
     int m_LeaveBusAfter = -1;
     int m_RefuseSend = 0;
     ReturnAfterUpload m_ReturnAfterUpload = ReturnAfterUpload::Application;
+    std::map<juce::uint8, int> m_CorruptedWords;
 
     Upload m_Upload, m_LastUpload;
     int m_UploadCount = 0;

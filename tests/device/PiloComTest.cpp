@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include "device/DeviceCommand.h"
+#include "device/SettingsBlob.h"
+#include "device/TessoraCodec.h"
+#include "support/ConnectedAmplifier.h"
+
+#include <thread>
+
+using amplora::test::ConnectedAmplifier;
+using Mode = amplora::test::SimulatedAmplifier::Mode;
+
+namespace
+{
+/** A preset of one EFFECT with this many parameters (steps -3, -2, ...), and a CONTROLS block. */
+std::unique_ptr<juce::XmlElement> makePreset (int parameters)
+{
+    auto preset = std::make_unique<juce::XmlElement> ("TESSORA");
+    preset->setAttribute ("Name", "Test");
+    auto* effect = preset->createNewChildElement ("EFFECT");
+    effect->setAttribute ("Id", 22);
+
+    for (int id = 0; id < parameters; ++id)
+    {
+        auto* parameter = effect->createNewChildElement ("PARAMETER");
+        parameter->setAttribute ("Id", id);
+        parameter->setAttribute ("StepValue", id - 3);
+    }
+
+    auto* controls = preset->createNewChildElement ("CONTROLS");
+    controls->setAttribute ("Id", 1);
+    auto* parameter = controls->createNewChildElement ("PARAMETER");
+    parameter->setAttribute ("Id", 1);
+    parameter->setAttribute ("StepValue", 7);
+    return preset;
+}
+
+/** A Device with labels around its TESSORA child, whose preset takes three frames. */
+std::unique_ptr<juce::XmlElement> makeDevice (const juce::String& name = "Hall")
+{
+    auto device = juce::parseXML ("<Device name=\"" + name + "\" model=\"KORVA M\"><Input id=\"1\" label=\"Mic\"/>"
+                                                             "<OutputSelection><Widget id=\"4\" Value=\"1\" SelId=\"2\"/></OutputSelection></Device>");
+    device->insertChildElement (makePreset (40).release(), 1);
+    return device;
+}
+
+juce::MemoryBlock presetStream (const juce::XmlElement& preset)
+{
+    juce::MemoryOutputStream stream;
+    TessoraXmlToSyx (&preset).WriteRaw (&stream);
+    return stream.getMemoryBlock();
+}
+
+juce::MemoryBlock words (std::initializer_list<juce::uint32> values)
+{
+    juce::MemoryOutputStream stream;
+    for (auto value : values)
+        stream.writeIntBigEndian ((int) value);
+    return stream.getMemoryBlock();
+}
+
+std::vector<int> receivedCommands (const ConnectedAmplifier& device)
+{
+    std::vector<int> commands;
+    for (const auto& received : device.amplifier.GetReceived())
+        commands.push_back (received.message.getRawData()[6]);
+    return commands;
+}
+
+class Commands : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (m_Device.Connect()); }
+
+    bool Idle() { return m_Device.amplifier.WaitUntilIdle (2000); }
+
+    ConnectedAmplifier m_Device;
+    PiloCom& m_Link = m_Device.link;
+};
+} // namespace
+
+TEST_F (Commands, ErasenbootIsTwentyBytesToModel4)
+{
+    m_Device.link.SendTestCommand ("erasenboot");
+    ASSERT_TRUE (Idle());
+
+    const auto received = m_Device.amplifier.GetReceived();
+    ASSERT_EQ (received.size(), 1u);
+
+    const juce::uint8 expected[] = { 0xF0, 0x00, 0x6B, 0x2D, 0x00, 0x04, 0x15, 0x00, 0x65, 0x72, 0x61, 0x73, 0x65, 0x6E, 0x62, 0x00, 0x6F, 0x6F, 0x74, 0xF7 };
+    const auto& message = received[0].message;
+    ASSERT_EQ (message.getRawDataSize(), (int) sizeof (expected));
+    EXPECT_EQ (std::memcmp (message.getRawData(), expected, sizeof (expected)), 0);
+}
+
+TEST_F (Commands, TestCommandTextIsCutAt127Bytes)
+{
+    m_Link.SendTestCommand (juce::String::repeatedString ("ab", 100));
+    ASSERT_TRUE (Idle());
+
+    const auto sent = m_Device.amplifier.GetReceived (DeviceCommand::TestCommand);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].GetData().size(), 127);
+    EXPECT_EQ (PiloCom::MakeTestCommandPayload ("erasenboot").toString(), "erasenboot");
+}
+
+TEST_F (Commands, EraseNBootRestartsTheAmplifierIntoItsBootLoader)
+{
+    m_Link.EraseNBoot();
+    EXPECT_EQ (m_Link.GetComState(), BaseCom::Searching) << "the link lets go at once";
+    EXPECT_EQ (m_Device.amplifier.GetReceived (DeviceCommand::TestCommand).size(), 1u);
+
+    ASSERT_TRUE (m_Device.amplifier.WaitUntilOnBus (Mode::BootLoader, 2000));
+    m_Device.Tick (8);
+    ASSERT_EQ (m_Link.GetComState(), BaseCom::ConnectedToBoot);
+
+    // In the boot loader it does nothing at all.
+    m_Device.amplifier.ClearReceived();
+    m_Link.EraseNBoot();
+    EXPECT_EQ (m_Link.GetComState(), BaseCom::ConnectedToBoot);
+    ASSERT_TRUE (Idle());
+    EXPECT_TRUE (m_Device.amplifier.GetReceived().empty());
+}
+
+TEST (CommandsWithoutApplication, DoNothingAndSendNothing)
+{
+    for (const bool bootLoader : { false, true })
+    {
+        SCOPED_TRACE (bootLoader ? "boot loader" : "nothing attached");
+        ConnectedAmplifier device;
+
+        if (bootLoader)
+        {
+            ASSERT_TRUE (device.Connect (Mode::BootLoader));
+        }
+
+        auto& link = device.link;
+        const auto element = makeDevice();
+        juce::XmlElement target ("Device");
+
+        EXPECT_FALSE (link.ProgramDevice (element.get()));
+        EXPECT_FALSE (link.ProgramTessora (element->getChildByName ("TESSORA")));
+        EXPECT_FALSE (link.ProgramAuxData (element.get()));
+        EXPECT_EQ (link.ReadAuxData (&target), PiloCom::ReadFailed);
+        EXPECT_EQ (link.ReadTessora (&target), PiloCom::ReadFailed);
+        EXPECT_EQ (link.ReadDevice (&target), PiloCom::ReadFailed);
+        EXPECT_EQ (target.toString(), juce::XmlElement ("Device").toString());
+
+        ASSERT_TRUE (device.amplifier.WaitUntilIdle (2000));
+        EXPECT_TRUE (device.amplifier.GetReceived().empty());
+    }
+}
+
+TEST_F (Commands, ProgramDeviceSendsEveryPresetFrameBeforeTheSettings)
+{
+    const auto device = makeDevice();
+    const auto before = device->toString();
+
+    ASSERT_TRUE (m_Link.ProgramDevice (device.get()));
+    ASSERT_TRUE (Idle());
+
+    const auto commands = receivedCommands (m_Device);
+    const auto firstSettings = std::find (commands.begin(), commands.end(), DeviceCommand::AuxData);
+    ASSERT_NE (firstSettings, commands.end());
+    EXPECT_EQ (std::count (commands.begin(), firstSettings, DeviceCommand::TessoraData), 3) << "44 words, 3 frames";
+    EXPECT_TRUE (std::all_of (firstSettings, commands.end(), [] (int c)
+                              { return c == DeviceCommand::AuxData; }));
+
+    EXPECT_EQ (device->toString(), before) << "the element is only read";
+
+    const auto* preset = device->getChildByName ("TESSORA");
+    EXPECT_EQ (m_Device.amplifier.GetStoredData (DeviceCommand::TessoraData), presetStream (*preset));
+
+    const auto settings = m_Device.amplifier.GetStoredData (DeviceCommand::AuxData);
+    const auto parsed = SettingsBlob::Parse (settings.getData(), settings.getSize());
+    ASSERT_NE (parsed.element, nullptr);
+    EXPECT_EQ (parsed.element->getChildByName ("TESSORA"), nullptr);
+    EXPECT_TRUE (parsed.element->isEquivalentTo (PiloCom::MakeSettingsDocument (*device).get(), false));
+    EXPECT_EQ (parsed.element->getNumChildElements(), 2);
+}
+
+TEST_F (Commands, ProgramDeviceWithoutPresetSendsNothing)
+{
+    auto device = makeDevice();
+    device->deleteAllChildElementsWithTagName ("TESSORA");
+
+    EXPECT_FALSE (m_Link.ProgramDevice (device.get()));
+    EXPECT_FALSE (m_Link.ProgramDevice (nullptr));
+    ASSERT_TRUE (Idle());
+    EXPECT_TRUE (m_Device.amplifier.GetReceived().empty());
+}
+
+TEST (CommandsProgramming, ReportAFailedTransferAndStillSendTheSettings)
+{
+    // The preset takes three frames, the settings one or two.
+    const struct
+    {
+        const char* name;
+        int refusedMessage;
+        bool result, presetStored, settingsStored;
+    } cases[] = {
+        { "every frame sent", 0, true, true, true },
+        { "first preset frame refused", 1, false, false, true },
+        { "last preset frame refused", 3, false, false, true },
+        { "first settings frame refused", 4, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier device;
+        ASSERT_TRUE (device.Connect());
+        device.amplifier.RefuseSentMessage (c.refusedMessage);
+
+        EXPECT_EQ (device.link.ProgramDevice (makeDevice().get()), c.result);
+        ASSERT_TRUE (device.amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (! device.amplifier.GetStoredData (DeviceCommand::TessoraData).isEmpty(), c.presetStored);
+        EXPECT_EQ (! device.amplifier.GetStoredData (DeviceCommand::AuxData).isEmpty(), c.settingsStored);
+    }
+}
+
+TEST_F (Commands, PresetWithABlockThatDoesNotFitIsSentButReportedIncomplete)
+{
+    // 17 blocks of 255 words are more than one transfer takes: 15 fit with the end word.
+    juce::XmlElement preset ("TESSORA");
+    for (int element = 0; element < 17; ++element)
+    {
+        auto* effect = preset.createNewChildElement ("EFFECT");
+        effect->setAttribute ("Id", element);
+        for (int id = 0; id < 254; ++id)
+        {
+            auto* parameter = effect->createNewChildElement ("PARAMETER");
+            parameter->setAttribute ("Id", id);
+            parameter->setAttribute ("StepValue", element);
+        }
+    }
+
+    EXPECT_FALSE (m_Link.ProgramTessora (&preset));
+    ASSERT_TRUE (Idle());
+
+    const auto stored = m_Device.amplifier.GetStoredData (DeviceCommand::TessoraData);
+    EXPECT_EQ (stored.getSize(), (size_t) (15 * 255 + 1) * 4);
+}
+
+TEST_F (Commands, ProgrammedDeviceReadsBackWithItsPresetLast)
+{
+    const auto device = makeDevice();
+    ASSERT_TRUE (m_Link.ProgramDevice (device.get()));
+
+    juce::XmlElement application ("Application");
+    auto* target = application.createNewChildElement ("Device");
+    application.createNewChildElement ("Device")->setAttribute ("name", "second");
+
+    ASSERT_EQ (m_Link.ReadDevice (target), PiloCom::ReadOk);
+    EXPECT_EQ (application.getNumChildElements(), 2) << "the target keeps its place";
+    EXPECT_EQ (application.getChildElement (0), target);
+
+    EXPECT_EQ (target->getStringAttribute ("name"), "Hall");
+    ASSERT_EQ (target->getNumChildElements(), 3);
+    EXPECT_TRUE (target->getChildElement (2)->hasTagName ("TESSORA"));
+    EXPECT_EQ (PiloCom::CollectStepValues (*target->getChildElement (2)), PiloCom::CollectStepValues (*device->getChildByName ("TESSORA")));
+
+    auto expected = PiloCom::MakeSettingsDocument (*device);
+    auto readSettings = PiloCom::MakeSettingsDocument (*target);
+    EXPECT_TRUE (readSettings->isEquivalentTo (expected.get(), false));
+
+    // The partial reads.
+    juce::XmlElement settings ("x"), preset ("x");
+    EXPECT_EQ (m_Link.ReadAuxData (&settings), PiloCom::ReadOk);
+    EXPECT_TRUE (settings.isEquivalentTo (expected.get(), false));
+    EXPECT_EQ (m_Link.ReadAuxData (nullptr), PiloCom::ReadPresetOnly);
+    EXPECT_EQ (m_Link.ReadTessora (&preset), PiloCom::ReadOk);
+    EXPECT_TRUE (preset.hasTagName ("TESSORA"));
+}
+
+TEST (CommandsReading, ReadDeviceResultForEachAmplifierBehaviour)
+{
+    using Amplifier = amplora::test::SimulatedAmplifier;
+    const auto device = makeDevice ("Stored");
+    const auto goodSettings = SettingsBlob::Build (*PiloCom::MakeSettingsDocument (*device));
+    const auto goodPreset = presetStream (*device->getChildByName ("TESSORA"));
+
+    const auto store = [] (juce::MemoryBlock settings, juce::MemoryBlock preset)
+    {
+        return [settings, preset] (Amplifier& amplifier)
+        {
+            amplifier.SetStoredData (DeviceCommand::AuxData, settings);
+            amplifier.SetStoredData (DeviceCommand::TessoraData, preset);
+        };
+    };
+
+    auto staleTessora = PiloCom::MakeSettingsDocument (*device);
+    staleTessora->addChildElement (makePreset (2).release());
+    const juce::MemoryBlock notZlib ("<Device/>", 9);
+
+    const struct
+    {
+        const char* name;
+        std::function<void (Amplifier&)> behave;
+        int result;
+        bool withTarget = true;
+    } cases[] = {
+        { "settings and preset", store (goodSettings, goodPreset), PiloCom::ReadOk },
+        { "settings holding an old preset", store (SettingsBlob::Build (*staleTessora), goodPreset), PiloCom::ReadOk },
+        { "preset without blocks", store (goodSettings, words ({ TessoraStream::endWord })), PiloCom::ReadEmptyPreset },
+        { "no preset stored", store (goodSettings, {}), PiloCom::ReadFailed },
+        { "preset with a cut-off block", store (goodSettings, words ({ 0x05011600, 1, 2 })), PiloCom::ReadFailed },
+        { "no settings stored", store ({}, goodPreset), PiloCom::ReadFailed },
+        { "settings not compressed", store (notZlib, goodPreset), PiloCom::ReadFailed },
+        { "settings of another element", store (SettingsBlob::Build (juce::XmlElement ("EQPRESET")), goodPreset), PiloCom::ReadFailed },
+        { "preset frame 2 never answered", [&] (Amplifier& a)
+          { store (goodSettings, goodPreset) (a); a.SetDroppedFrame (2); },
+          PiloCom::ReadFailed },
+        { "frames echo the wrong number", [&] (Amplifier& a)
+          { store (goodSettings, goodPreset) (a); a.SetFrameNumberOffset (1); },
+          PiloCom::ReadFailed },
+        { "silent", [&] (Amplifier& a)
+          { store (goodSettings, goodPreset) (a); a.SetSilent (true); },
+          PiloCom::ReadFailed },
+        { "no target", store (goodSettings, goodPreset), PiloCom::ReadNoTarget, false },
+        { "no target, preset without blocks", store (goodSettings, words ({ TessoraStream::endWord })), PiloCom::ReadEmptyPreset, false },
+        { "no target, no preset", store (goodSettings, {}), PiloCom::ReadFailed, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier amplifier;
+        ASSERT_TRUE (amplifier.Connect());
+        c.behave (amplifier.amplifier);
+
+        juce::XmlElement target ("Device");
+        target.setAttribute ("name", "untouched");
+        const auto before = target.toString();
+
+        EXPECT_EQ (amplifier.link.ReadDevice (c.withTarget ? &target : nullptr), c.result);
+
+        if (c.result != PiloCom::ReadOk)
+        {
+            EXPECT_EQ (target.toString(), before);
+            continue;
+        }
+
+        EXPECT_EQ (target.getStringAttribute ("name"), "Stored");
+        EXPECT_EQ (target.getNumChildElements(), 3);
+        ASSERT_NE (target.getChildByName ("TESSORA"), nullptr);
+        EXPECT_EQ (target.getChildByName ("TESSORA"), target.getChildElement (2)) << "one preset, the read one, last";
+        EXPECT_EQ (PiloCom::CollectStepValues (*target.getChildElement (2)).size(), 41);
+    }
+}
+
+TEST (CommandsLocking, TransfersOfTwoThreadsNeverInterleave)
+{
+    // With a pause after every frame, unlocked transfers would mix their messages.
+    auto timing = ConnectedAmplifier::QuickTiming();
+    timing.framePauseMs = 1;
+    ConnectedAmplifier device (4, timing);
+    ASSERT_TRUE (device.Connect());
+
+    const auto stored = makeDevice ("Stored");
+    ASSERT_TRUE (device.link.ProgramDevice (stored.get()));
+    ASSERT_TRUE (device.amplifier.WaitUntilIdle (2000));
+    device.amplifier.ClearReceived();
+
+    const auto programmed = makeDevice ("Programmed");
+    std::atomic<int> readResult { -1 };
+    std::thread reader ([&]
+                        {
+                            for (int i = 0; i < 3; ++i)
+                            {
+                                juce::XmlElement target ("Device");
+                                readResult = device.link.ReadDevice (&target);
+                            } });
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (device.link.ProgramDevice (programmed.get()));
+
+    reader.join();
+    ASSERT_TRUE (device.amplifier.WaitUntilIdle (2000));
+    EXPECT_EQ (readResult.load(), PiloCom::ReadOk);
+
+    // Each operation's messages come in one run: reads ask with 36/39, programming sends 40/37.
+    const auto commands = receivedCommands (device);
+    const auto isRead = [] (int c)
+    { return c == DeviceCommand::ReadAuxData || c == DeviceCommand::ReadTessora; };
+    int runs = 1;
+
+    for (size_t i = 1; i < commands.size(); ++i)
+    {
+        const bool startsProgramming = commands[i] == DeviceCommand::TessoraData && commands[i - 1] != DeviceCommand::TessoraData;
+        const bool startsReading = commands[i] == DeviceCommand::ReadAuxData && ! (commands[i - 1] == DeviceCommand::ReadAuxData);
+        if (startsProgramming || startsReading)
+            ++runs;
+        else
+            EXPECT_EQ (isRead (commands[i]), isRead (commands[i - 1])) << "message " << i;
+    }
+
+    EXPECT_EQ (runs, 6) << "three readbacks and three programmings, one after the other";
+}

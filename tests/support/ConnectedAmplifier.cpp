@@ -1,0 +1,42 @@
+#include "support/ConnectedAmplifier.h"
+
+namespace amplora::test
+{
+LinkTiming ConnectedAmplifier::QuickTiming()
+{
+    // The simulated amplifier keeps the order of messages sent without a pause.
+    auto timing = SimulatedAmplifier::FastTiming();
+    timing.framePauseMs = 0;
+    timing.selfTestSettleMs = 0;
+    return timing;
+}
+
+ProductInfo ConnectedAmplifier::CatalogueProduct (juce::uint8 modelId)
+{
+    for (const auto& row : ProductCatalogue::GetRows())
+        if (row.modelId == modelId)
+            return ProductCatalogue::MakeProduct (row, ProductInfo::DummyFirmware());
+
+    jassertfalse;
+    return {};
+}
+
+ConnectedAmplifier::ConnectedAmplifier (juce::uint8 modelId, const LinkTiming& timing)
+    : amplifier (CatalogueProduct (modelId)),
+      link (amplifier, amplifier, timing)
+{
+}
+
+bool ConnectedAmplifier::Connect (SimulatedAmplifier::Mode mode)
+{
+    amplifier.PlugIn (mode);
+    const auto wanted = mode == SimulatedAmplifier::Mode::Application ? BaseCom::ConnectedToAppl : BaseCom::ConnectedToBoot;
+    return SimulatedAmplifier::TickUntilConnected (link) && link.GetComState() == wanted;
+}
+
+void ConnectedAmplifier::Tick (int n)
+{
+    for (int i = 0; i < n; ++i)
+        link.timerCallback();
+}
+} // namespace amplora::test

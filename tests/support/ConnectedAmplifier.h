@@ -1,0 +1,32 @@
+#pragma once
+
+#include "device/AmploraCom.h"
+#include "device/ProductCatalogue.h"
+#include "support/SimulatedAmplifier.h"
+
+namespace amplora::test
+{
+/** A simulated amplifier of one catalogue model and the program's device link on it, with
+    the protocol's waits shortened. The link is not connected until Connect is called; the
+    test drives its ticks. */
+class ConnectedAmplifier
+{
+public:
+    /** The protocol's waits shortened so that a test never sleeps long. */
+    static LinkTiming QuickTiming();
+
+    /** The product of the catalogue row with this model id (no firmware image). */
+    static ProductInfo CatalogueProduct (juce::uint8 modelId);
+
+    explicit ConnectedAmplifier (juce::uint8 modelId = 4, const LinkTiming& timing = QuickTiming());
+
+    /** Plugs the amplifier in (in this mode) and ticks the link until it is connected. */
+    bool Connect (SimulatedAmplifier::Mode mode = SimulatedAmplifier::Mode::Application);
+
+    /** Ticks the link n times. */
+    void Tick (int n);
+
+    SimulatedAmplifier amplifier;
+    AmploraCom link;
+};
+} // namespace amplora::test
