@@ -2,12 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reads a user file (application or EQ preset) written plain or scrambled, and parses it,
-    refusing what cannot be a whole document: files over MaxFileSize, and text that does not
-    end with its root's closing tag (the format has no length or checksum, and the parser
-    accepts many cut-off documents). Markup that would crash or hang the parser is refused
-    before parsing: elements nested deeper than MaxNesting, a DTD, and processing instructions
-    after the XML declaration; the program never writes any of these. */
+/** Reads a user file (application or EQ preset) written plain or scrambled, and parses it.
+    Refused: files over MaxFileSize, and text that is not one whole, well-formed element
+    (WellFormedXml): the format has no length or checksum, JUCE's parser accepts many cut-off
+    documents, and some markup crashes or hangs it. */
 class UserFileReader
 {
 public:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/BinaryXmlWrapper.h"
 #include "model/RowItem.h"
 #include "model/ScopedFileSizeLimit.h"
 #include "model/SharedInfo.h"
@@ -7,6 +8,7 @@
 #include "model/UserFileWriter.h"
 #include "model/XmlDecoder.h"
 #include "model/XmlEncoder.h"
+#include "model/XmlHelper.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -354,4 +356,57 @@ TEST_F (RowItemTest, AMissingFileGivesARowWithoutDocument)
     EXPECT_EQ (row.m_Xml, nullptr);
     EXPECT_FALSE (row.IsFileModified());
     EXPECT_EQ (row.refreshXmlFromFile(), ReadResult::noFile);
+}
+
+TEST_F (RowItemTest, FactoryApplicationsMakeRowsThatAreNeverWritten)
+{
+    const BinaryXmlWrapper templates;
+    const auto& applications = *templates.GetArrayOf (ApplicationTemplates);
+    ASSERT_EQ (applications.size(), 7);
+
+    for (auto* application : applications)
+    {
+        RowItem row (*application);
+        row.m_Converted = true;
+
+        EXPECT_TRUE (row.m_Xml->isEquivalentTo (application, false));
+        EXPECT_EQ (row.refreshXmlFromFile(), ReadResult::noFile);
+        EXPECT_FALSE (row.IsFileModified());
+        EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::nothingToDo);
+    }
+
+    EXPECT_TRUE (m_notifier.notices.isEmpty());
+    EXPECT_EQ (folderContent(), "");
+}
+
+TEST_F (RowItemTest, SavedFactoryApplicationsReadBackUnchanged)
+{
+    const BinaryXmlWrapper templates;
+
+    for (auto* application : *templates.GetArrayOf (ApplicationTemplates))
+    {
+        SCOPED_TRACE (application->getChildElementAllSubText ("Title", {}));
+        ASSERT_EQ (UserFileWriter::WriteDocument (*application, m_file, UserFileWriter::Form::scrambled), UserFileWriter::Result::written);
+
+        RowItem row (m_file);
+        ASSERT_NE (row.m_Xml, nullptr);
+        EXPECT_FALSE (row.m_Converted);
+        EXPECT_TRUE (row.m_Xml->isEquivalentTo (application, false));
+    }
+}
+
+TEST_F (RowItemTest, AnOldFileWhoseDevicesAreInTheCurrentFormKeepsTheirGpiSettings)
+{
+    const BinaryXmlWrapper templates;
+    juce::XmlElement application (*templates.GetArrayOf (ApplicationTemplates)->getFirst());
+    XmlHelper::SetApplicationSvnRev (&application, 500);
+    ASSERT_EQ (UserFileWriter::WriteDocument (application, m_file, UserFileWriter::Form::plain), UserFileWriter::Result::written);
+
+    RowItem row (m_file);
+    ASSERT_TRUE (row.m_Converted);
+    EXPECT_TRUE (row.m_Xml->isEquivalentTo (&application, false));
+
+    EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::rewritten);
+    XmlHelper::SetApplicationSvnRev (&application, SharedInfo::ProgramSvnRev);
+    EXPECT_TRUE (row.m_Xml->isEquivalentTo (&application, false));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/BinaryXmlWrapper.h"
 #include "model/UserFileReader.h"
 #include "model/UserFileWriter.h"
 #include "model/XmlEncoder.h"
@@ -132,4 +133,40 @@ TEST (UserFileReader, ReadsFilesUpToTheSizeLimit)
 
     ASSERT_TRUE (file.replaceWithText (padded (UserFileReader::MaxFileSize + 1)));
     EXPECT_EQ (UserFileReader::Read (file).status, Status::tooLarge);
+}
+
+TEST (UserFileReader, ReadsEveryEmbeddedTemplateAsJuceParsesIt)
+{
+    int count = 0;
+
+    for (auto* row = xml::listOfBinaries(); row->data != nullptr; ++row, ++count)
+    {
+        SCOPED_TRACE (count);
+        const juce::MemoryBlock bytes (row->data, (size_t) row->size);
+        const auto read = UserFileReader::Parse (bytes);
+
+        ASSERT_EQ (read.status, Status::read);
+        EXPECT_TRUE (read.document->isEquivalentTo (juce::parseXML (bytes.toString()).get(), false));
+    }
+
+    EXPECT_EQ (count, 112);
+}
+
+TEST (UserFileReader, ReadsBackWhatTheWriterWrites)
+{
+    amplora::test::ScopedTemporaryHome home;
+    const auto file = home.getFolder().getChildFile ("Hall.sapl");
+    const BinaryXmlWrapper templates;
+
+    for (auto* application : *templates.GetArrayOf (ApplicationTemplates))
+    {
+        for (auto form : { UserFileWriter::Form::scrambled, UserFileWriter::Form::plain })
+        {
+            ASSERT_EQ (UserFileWriter::WriteDocument (*application, file, form), UserFileWriter::Result::written);
+            const auto read = UserFileReader::Read (file);
+
+            ASSERT_EQ (read.status, Status::read);
+            EXPECT_TRUE (read.document->isEquivalentTo (application, false)) << application->getChildElementAllSubText ("Title", {});
+        }
+    }
 }

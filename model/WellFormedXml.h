@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A strict, iterative check of XML text before it reaches juce::XmlDocument, for text from
+    outside the program (files, the amplifier). JUCE's parser recurses once per nesting level
+    (deep nesting overflows the stack), reads past the end of malformed UTF-8, loops forever on a processing instruction followed by
+    text inside an element, expands DTD entities recursively (a self-referencing one overflows
+    the stack), skips unknown entities up to the next ';' whatever lies between, and accepts
+    cut-off documents. Text that passes holds one whole element, parsed by JUCE as written. */
+namespace WellFormedXml
+{
+enum class Verdict
+{
+    wellFormed,
+    notXml, // does not start like an XML document (after any declaration and comments)
+    damaged, // starts like one but is cut off, malformed, or holds markup refused here
+};
+
+/** Accepts: an optional byte-order mark, declaration, processing instructions and comments
+        before the root; one root element whose elements close in order and nest at most
+        maxNesting deep; quoted attributes; the references &amp; &lt; &gt; &quot; &apos; and
+        numeric ones; comments and CDATA in content; whitespace after the root. Refuses DTDs
+        and processing instructions after the root has started. */
+Verdict Check (std::string_view text, int maxNesting);
+} // namespace WellFormedXml
