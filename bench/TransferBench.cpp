@@ -53,6 +53,15 @@ int main()
     const auto floorMs = frames * timing.framePauseMs;
     amplifier.WaitUntilIdle (5000);
 
+    // The spacing the amplifier saw between frames.
+    const auto received = amplifier.GetReceived();
+    double smallestGapMs = 1.0e9;
+
+    for (size_t i = 1; i < received.size(); ++i)
+        smallestGapMs = juce::jmin (smallestGapMs, received[i].timeMs - received[i - 1].timeMs);
+
+    const auto meanGapMs = (received.back().timeMs - received.front().timeMs) / (double) (received.size() - 1);
+
     start = now();
     juce::MemoryOutputStream readBack;
     const bool read = link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, readBack);
@@ -80,6 +89,7 @@ int main()
                  frames,
                  timing.framePauseMs,
                  sendMs / floorMs);
+    std::printf ("        frames arrived %.3f ms apart on average, %.3f ms at the least\n", meanGapMs, smallestGapMs);
     std::printf ("read:   %s, %.1f ms, %.3f ms per frame request; %.3f ms beyond the %.1f ms answer delay\n",
                  intact ? "ok, intact" : "FAILED",
                  readMs,

@@ -24,6 +24,36 @@ public:
 private:
     std::chrono::steady_clock::time_point m_End;
 };
+
+/** Gives the frames of a stream their slots one pause apart. The slots follow a fixed
+    schedule, so a thread that wakes a little late does not push every later frame back;
+    two sends are never closer than the pause less a twentieth, and after a long delay the
+    schedule starts afresh instead of sending a burst to catch up. */
+class FramePacer
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit FramePacer (int pauseMs)
+        : m_Pause (std::chrono::milliseconds (pauseMs)),
+          m_Slack (m_Pause / 20)
+    {
+    }
+
+    /** Waits for the next slot; call right before each send. */
+    void WaitForSlot()
+    {
+        std::this_thread::sleep_until (m_NextSlot);
+        m_NextSlot = std::max (m_NextSlot + m_Pause, Clock::now() + m_Pause - m_Slack);
+    }
+
+    /** The pause after the last send. */
+    void Finish() const { std::this_thread::sleep_until (m_NextSlot); }
+
+private:
+    const Clock::duration m_Pause, m_Slack;
+    Clock::time_point m_NextSlot = Clock::now();
+};
 } // namespace
 
 struct BaseCom::PlatformServices
@@ -376,19 +406,19 @@ bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& d
     const auto totalFrames = (size + frameSize - 1) / frameSize;
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     bool allSent = true;
+    FramePacer pacer (m_Timing.framePauseMs);
 
     for (juce::uint32 k = 1; k <= totalFrames; ++k)
     {
         const auto offset = (k - 1) * frameSize;
-        const PacedPause pause (m_Timing.framePauseMs);
+        pacer.WaitForSlot();
 
         // After a failure the rest is not sent, but keeps its pacing.
         if (allSent)
             allSent = sendFrame (cmd, (juce::uint8) k, (juce::uint8) totalFrames, bytes + offset, juce::jmin (frameSize, size - offset));
-
-        pause.Wait();
     }
 
+    pacer.Finish();
     return allSent;
 }
 
