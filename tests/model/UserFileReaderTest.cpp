@@ -170,3 +170,26 @@ TEST (UserFileReader, ReadsBackWhatTheWriterWrites)
         }
     }
 }
+
+TEST (UserFileReader, ReadsBackAnyTextAndAttributeTheWriterEscapes)
+{
+    // Every character a title, label or description may hold: controls, markup, quotes,
+    // ampersands, and characters of one to four bytes.
+    juce::String awkward;
+
+    for (juce::juce_wchar c = 1; c < 128; ++c)
+        awkward << juce::String::charToString (c);
+
+    awkward << juce::String (juce::CharPointer_UTF8 ("\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x8A ]]> --> <?x?> &amp; &#10;"));
+
+    juce::XmlElement document ("Application");
+    document.setAttribute ("label", awkward);
+    document.createNewChildElement ("Description")->addTextElement (awkward);
+
+    // Accepted, and read as JUCE reads it (which normalises some line breaks in text).
+    const auto text = UserFileWriter::ToText (document);
+    const auto read = UserFileReader::Parse (text);
+    ASSERT_EQ (read.status, Status::read);
+    EXPECT_TRUE (read.document->isEquivalentTo (juce::parseXML (text.toString()).get(), false));
+    EXPECT_EQ (read.document->getStringAttribute ("label"), awkward);
+}
