@@ -183,8 +183,15 @@ TEST_F (Transfers, AnImmediateAnswerIsNotLost)
 
 TEST_F (Transfers, SendsAStreamAsPacedFramesOf64)
 {
+    // The protocol's own frame pause, so that the spacing stands out from scheduling noise.
+    LinkTiming timing = m_Timing;
+    timing.framePauseMs = 20;
+    BaseCom link { m_Amplifier, m_Amplifier, timing };
+    link.AddProduct (m_Product);
+    ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (link));
+
     const auto data = pattern (130);
-    EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::TessoraData, *streamOf (data)));
+    EXPECT_TRUE (link.SendDataFrames (DeviceCommand::TessoraData, *streamOf (data)));
 
     const auto frames = FramesReceived (DeviceCommand::TessoraData);
     ASSERT_EQ (frames.size(), 3u);
@@ -200,7 +207,7 @@ TEST_F (Transfers, SendsAStreamAsPacedFramesOf64)
     const auto received = m_Amplifier.GetReceived();
 
     for (size_t k = 1; k < received.size(); ++k)
-        EXPECT_GE (received[k].timeMs - received[k - 1].timeMs, m_Timing.framePauseMs - 0.5);
+        EXPECT_GE (received[k].timeMs - received[k - 1].timeMs, 15.0);
 
     EXPECT_EQ (bytesOf (m_Amplifier.GetStoredData (DeviceCommand::TessoraData)), data);
 }

@@ -97,20 +97,21 @@ TEST (FirmwareImages, NineImagesOfTheStoredForm)
         ASSERT_TRUE (amplora::test::sourceFile ("resources/firmware/" + juce::String (row.name) + ".syx").loadFileAsData (onDisk));
         EXPECT_EQ (juce::MemoryBlock (firmware.getImageData(), firmware.getImageSize()), onDisk) << "embedded byte for byte";
 
-        auto block = firmware.getFirstBlock();
-        EXPECT_EQ (block.getRawDataSize(), 9);
+        // emplace, not assignment: JUCE 7.0.5's move assignment of MidiMessage leaks.
+        std::optional<juce::MidiMessage> block (firmware.getFirstBlock());
+        EXPECT_EQ (block->getRawDataSize(), 9);
         EXPECT_EQ (firmware.getProgress(), 0);
         int blocks = 1, previousProgress = 0;
 
         for (;;)
         {
-            const auto* raw = block.getRawData();
+            const auto* raw = block->getRawData();
             ASSERT_EQ (raw[0], 0xF0);
-            ASSERT_EQ (raw[block.getRawDataSize() - 1], 0xF7);
+            ASSERT_EQ (raw[block->getRawDataSize() - 1], 0xF7);
             ASSERT_EQ (raw[5], row.modelId);
             ASSERT_EQ (raw[6], blocks == 1 ? DeviceCommand::ImageStart : DeviceCommand::ImageData);
 
-            for (int i = 1; i < block.getRawDataSize() - 1; ++i)
+            for (int i = 1; i < block->getRawDataSize() - 1; ++i)
                 ASSERT_LT (raw[i], 0x80);
 
             ASSERT_GE (firmware.getProgress(), previousProgress);
@@ -119,9 +120,9 @@ TEST (FirmwareImages, NineImagesOfTheStoredForm)
             if (firmware.wasLastBlock())
                 break;
 
-            block = firmware.getNextBlock();
+            block.emplace (firmware.getNextBlock());
             ++blocks;
-            ASSERT_EQ (block.getRawDataSize(), firmware.wasLastBlock() ? 9 : 599) << "block " << blocks;
+            ASSERT_EQ (block->getRawDataSize(), firmware.wasLastBlock() ? 9 : 599) << "block " << blocks;
         }
 
         EXPECT_EQ (blocks, row.blocks);

@@ -257,19 +257,23 @@ TEST_F (Peer, BootLoaderTakesAnImageAndReturnsPerItsSwitch)
         OpenPorts ("Korva 300/2M Boot");
 
         FirmwareBaseClass image (firmware);
-        auto block = image.getFirstBlock();
+        // emplace, not assignment: JUCE 7.0.5's move assignment of MidiMessage leaks.
+        std::optional<juce::MidiMessage> block (image.getFirstBlock());
 
         for (int n = 0;; ++n)
         {
             if (! c.intact && n == 2)
-                block = juce::MidiMessage (block.getRawData(), block.getRawDataSize() - 2, 0.0); // cut short
+            {
+                const auto whole = *block;
+                block.emplace (whole.getRawData(), whole.getRawDataSize() - 2, 0.0); // cut short
+            }
 
-            ASSERT_TRUE (m_Ports.Tx (block));
+            ASSERT_TRUE (m_Ports.Tx (*block));
 
             if (image.wasLastBlock())
                 break;
 
-            block = image.getNextBlock();
+            block.emplace (image.getNextBlock());
         }
 
         ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
