@@ -309,3 +309,19 @@ TEST (LinkPriority, FirstProductOfTheListWinsAndApplicationBeatsBootLoader)
         EXPECT_EQ (link.GetDeviceModelName(), c.expected);
     }
 }
+
+TEST (LinkOnThisMachine, PlatformServicesFindNoAmplifier)
+{
+    // The system's own MIDI ports and USB devices: there is no amplifier on a build machine.
+    BaseCom link;
+    link.AddProduct (korva300_2M);
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        link.timerCallback();
+        EXPECT_EQ (link.GetComState(), BaseCom::Searching);
+    }
+
+    EXPECT_EQ (link.GetDeviceModelName(), "Unknown");
+    EXPECT_FALSE (link.TxToConnectedDevice (3, nullptr, 0));
+}
