@@ -82,7 +82,9 @@ BinaryXmlWrapper::BinaryXmlWrapper (const xml::BinaryRow* rows)
         if (auto element = juce::XmlDocument::parse (juce::String::fromUTF8 (row->data, row->size)))
             (this->*m_ListOfType[row->type]).add (element.release());
         else
+        {
             DBG ("An embedded template does not parse and is left out");
+        }
     }
 }
 

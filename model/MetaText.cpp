@@ -272,7 +272,7 @@ int TXT_FormatDouble (char* text, uint32_t size, uint32_t format, double value)
 
     const bool suffixIsPoint = (f & TXT_FmtSuffixPoint) != 0 && std::strlen (suffix) == 1;
 
-    char pattern[24];
+    char pattern[64]; // roomy enough that the optimiser can prove no truncation
     std::snprintf (pattern, sizeof (pattern), "%s.%df", g.patternPrefix, decimals);
 
     char work[workSize];
