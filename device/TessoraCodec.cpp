@@ -214,6 +214,11 @@ int TessoraSyxToXml::ReadSyxBlock (size_t at, juce::XmlElement& root, PreviousBl
     const auto* values = m_words.data() + at + 1;
     const auto count = length - 1;
 
+    // Type-2 blocks from Id 20 on are matrix modulations, but the GPI source selector's
+    // modifiers use those Ids too: only a block of the matrix layout is one.
+    const auto isMatrixMod = type == ModifierBlock && elementId >= firstMatrixModId
+                             && firstId == 0 && count == matrixModValues;
+
     const char* tag = nullptr;
     switch (type)
     {
@@ -224,23 +229,16 @@ int TessoraSyxToXml::ReadSyxBlock (size_t at, juce::XmlElement& root, PreviousBl
             tag = "CONTROLS";
             break;
         case ModifierBlock:
-            tag = elementId < firstMatrixModId ? "MODIFIER" : "MATRIXMOD";
+            tag = isMatrixMod ? "MATRIXMOD" : "MODIFIER";
             break;
         default:
             previous = {};
             return length;
     }
 
-    if (elementId >= firstMatrixModId && type == ModifierBlock)
+    if (isMatrixMod)
     {
         previous = {};
-
-        if (firstId != 0 || count < matrixModValues)
-        {
-            m_hadMalformedBlocks = true;
-            return length;
-        }
-
         auto* element = root.createNewChildElement (tag);
         element->setAttribute ("Id", (int) elementId);
         ReadMatrixMod (*element, values);

@@ -25,7 +25,8 @@ constexpr int maxValuesPerBlock = 254;
 /** The most words the reader takes from one stream. */
 constexpr int maxReadWords = 16384;
 constexpr juce::uint32 endWord = 0x01000000;
-/** Type-2 blocks with this element Id or above are matrix modulations. */
+/** Type-2 blocks with this element Id or above that hold the 73 values of the layout, from
+    parameter Id 0, are matrix modulations; other type-2 blocks are modifiers. */
 constexpr int firstMatrixModId = 20;
 /** Values of one matrix modulation: the GPI value, then per position two interval values
         and sixteen matrix gains. */
@@ -74,8 +75,8 @@ public:
         words present. */
     std::unique_ptr<juce::XmlElement> WriteTSXml();
 
-    /** True when the last WriteTSXml met a block cut off by the end of the data or a matrix
-        modulation without its full 73 values; those blocks were not read. */
+    /** True when the last WriteTSXml met a block cut off by the end of the data; that block
+        and what follows it were not read. */
     bool HadMalformedBlocks() const noexcept { return m_hadMalformedBlocks; }
 
     /** The root every read-back preset starts from; it does not depend on the device. */

@@ -298,6 +298,16 @@ TEST (TessoraSyxToXml, ReadsBlocksByTypeWithIdsFromTheHeader)
         juce::String expected;
     };
 
+    // Type-2 blocks from Id 20 on are matrix modulations only in the matrix layout: the GPI
+    // source selector's modifiers have Ids 20 to 46 as well.
+    Words matrixModFromId1 { 0x4A021401 };
+    matrixModFromId1.resize (74, 1);
+    matrixModFromId1.push_back (endWord);
+
+    juce::String modifierFromId1 = "MODIFIER 20:";
+    for (int id = 1; id <= 73; ++id)
+        modifierFromId1 << " " << id << "=1";
+
     const Case cases[] = {
         { "effect", { 0x03011600, 5, 0xFFFFFFC3, endWord }, "EFFECT 22: 0=5 1=-61" },
         { "modifier below Id 20", { 0x0302130B, 1, 2, endWord }, "MODIFIER 19: 11=1 12=2" },
@@ -310,6 +320,8 @@ TEST (TessoraSyxToXml, ReadsBlocksByTypeWithIdsFromTheHeader)
         { "blocks after the end word are still read", { endWord, 0x02015800, 3 }, "EFFECT 88: 0=3" },
         { "a zero length ends the stream", { 0x02015800, 3, 0x00011600, 0x02011600, 4 }, "EFFECT 88: 0=3" },
         { "a header without values gives an empty element", { 0x01011600, endWord }, "EFFECT 22:" },
+        { "a short type-2 block from Id 20 is a modifier", { 0x04021600, 2, 20, 3, endWord }, "MODIFIER 22: 0=2 1=20 2=3" },
+        { "a type-2 block not starting at Id 0 is a modifier", matrixModFromId1, modifierFromId1 },
     };
 
     for (const auto& c : cases)
@@ -364,11 +376,6 @@ TEST (TessoraSyxToXml, MalformedDataIsNotReadPastItsEnd)
         bool malformed;
     };
 
-    Words shortMatrixMod { 0x0A021400, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x02015800, 3, endWord };
-    Words matrixModFromId1 { 0x4A021401 };
-    matrixModFromId1.resize (74, 1);
-    matrixModFromId1.push_back (endWord);
-
     juce::MemoryBlock partialWord = bytesOf ({ 0x02015800 });
     partialWord.append ("\x00\x00\x01", 3);
 
@@ -378,8 +385,6 @@ TEST (TessoraSyxToXml, MalformedDataIsNotReadPastItsEnd)
     const Case cases[] = {
         { "a block longer than the data", bytesOf ({ 0x02011600, 1, 0x11011800, 1, 2, 3 }), "EFFECT 22: 0=1", true },
         { "a header cut off after 3 bytes", juce::MemoryBlock ("\x02\x01\x16", 3), {}, true },
-        { "a short matrix modulation is skipped", bytesOf (shortMatrixMod), "EFFECT 88: 0=3", true },
-        { "a matrix modulation must start at Id 0", bytesOf (matrixModFromId1), {}, true },
         { "a last partial word is padded with zero bytes", partialWord, "EFFECT 88: 0=256", false },
         { "words past the read limit are ignored", bytesOf (beyondReadLimit), {}, false },
     };
@@ -496,6 +501,31 @@ TEST (TessoraCodec, EveryFactoryPresetRoundTrips)
         EXPECT_FALSE (stepValues (*preset).empty());
         EXPECT_EQ (stepValues (*readBack), stepValues (*preset));
         EXPECT_EQ (parameterPlaces (*readBack), parameterPlaces (*preset));
+    }
+}
+
+TEST (TessoraCodec, EveryGpiPresetRoundTrips)
+{
+    // Their MODIFIER blocks use the Ids of matrix modulations (20 and above).
+    const BinaryXmlWrapper store;
+
+    for (const auto type : { GpiSelectorPresets, GpiTargetPresets, Rs232Modifiers })
+    {
+        auto* presets = store.GetArrayOf (type);
+        ASSERT_NE (presets, nullptr);
+        ASSERT_FALSE (presets->isEmpty());
+
+        for (auto* preset : *presets)
+        {
+            SCOPED_TRACE (preset->getStringAttribute ("Name"));
+            const auto written = write (*preset);
+            EXPECT_TRUE (written.complete) << written.leftOut.joinIntoString ("; ");
+
+            bool malformed = true;
+            const auto readBack = read (written.bytes, &malformed);
+            EXPECT_FALSE (malformed);
+            EXPECT_EQ (parameterPlaces (*readBack), parameterPlaces (*preset));
+        }
     }
 }
 
