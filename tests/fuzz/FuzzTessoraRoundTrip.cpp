@@ -44,11 +44,16 @@ void addMatrixMod (juce::XmlElement& root, FuzzedDataProvider& input)
 void addBlock (juce::XmlElement& root, const char* tag, FuzzedDataProvider& input)
 {
     auto* element = root.createNewChildElement (tag);
-    element->setAttribute ("Id", input.ConsumeIntegralInRange (0, 255));
+    const auto elementId = input.ConsumeIntegralInRange (0, 255);
+    element->setAttribute ("Id", elementId);
+
+    // A modifier with a matrix modulation's Id and exactly its 73 parameters would read back
+    // as one; the program's modifiers hold at most 13.
+    const auto mayLookLikeMatrixMod = juce::String (tag) == "MODIFIER" && elementId >= TessoraStream::firstMatrixModId;
 
     // A run of rising Ids with occasional gaps, all within one header byte.
     auto id = input.ConsumeIntegralInRange (0, 255);
-    const auto count = input.ConsumeIntegralInRange (0, 300);
+    const auto count = input.ConsumeIntegralInRange (0, mayLookLikeMatrixMod ? TessoraStream::matrixModValues - 1 : 300);
 
     for (int i = 0; i < count && id <= 255; ++i)
     {
