@@ -46,7 +46,9 @@ int smallIntAttribute (const juce::XmlElement& element, const juce::String& name
     false when the text does not start with one. */
 bool leadingNumber (const juce::String& text, float& value)
 {
-    auto p = text.trimStart().getCharPointer();
+    // The pointer must not outlive the string it points into.
+    const auto trimmed = text.trimStart();
+    auto p = trimmed.getCharPointer();
 
     if (*p == '-' || *p == '+')
         ++p;

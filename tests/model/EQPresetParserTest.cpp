@@ -65,6 +65,7 @@ TEST (EQPresetParser, ValueTextsToSteps)
                                    Case { "20.0 kHz", 14, 60 },
                                    Case { "2.3", 3, 22 },
                                    Case { "2.3 ", 15, 22 },
+                                   Case { "  -3.0 dB", 1, 210 }, // leading blanks
                                    Case { "1.60 KHZ", 2, -22 }, // "kHz" is matched as written: 1.6 Hz
                                    Case { "0 Hz", 2, 0 },
                                    Case { "abc", 1, 0 },
