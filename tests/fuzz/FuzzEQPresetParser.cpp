@@ -1,23 +1,16 @@
 // Any bytes in an EQ preset folder, read as the preset list reads a file: an old
 // KORVA_EQPRESET preset must convert into a complete EQ block whose 16 steps are all in
 // range, whatever its texts say, and anything else must give no block.
+#include "FuzzCheck.h"
 #include "model/EQPresetParser.h"
 #include "model/ParameterMetadata.h"
 #include "model/UserFileReader.h"
 
-#include <cstdlib>
-
 namespace
 {
-void check (bool condition)
-{
-    if (! condition)
-        std::abort();
-}
-
 void checkCompleteBlock (const juce::XmlElement& block)
 {
-    check (block.getNumChildElements() == 16);
+    FUZZ_CHECK (block.getNumChildElements() == 16);
 
     int id = 0;
     for (auto* parameter : block.getChildIterator())
@@ -27,9 +20,9 @@ void checkCompleteBlock (const juce::XmlElement& block)
         Meta_GetMaxStep (PeqMetaPreset, (unsigned) id, &maxStep);
 
         const auto step = parameter->getIntAttribute ("StepValue", minStep - 1);
-        check (parameter->hasTagName ("PARAMETER") && parameter->getIntAttribute ("Id", -1) == id);
-        check (step >= minStep && step <= maxStep);
-        check (parameter->getStringAttribute ("DisplayValue").isNotEmpty());
+        FUZZ_CHECK (parameter->hasTagName ("PARAMETER") && parameter->getIntAttribute ("Id", -1) == id);
+        FUZZ_CHECK (step >= minStep && step <= maxStep);
+        FUZZ_CHECK (parameter->getStringAttribute ("DisplayValue").isNotEmpty());
         ++id;
     }
 }
@@ -47,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (block != nullptr)
             checkCompleteBlock (*block);
         else
-            check (read.document == nullptr || ! read.document->hasTagName ("KORVA_EQPRESET")
-                   || read.document->getStringAttribute ("Rev").trim() != "1");
+            FUZZ_CHECK (read.document == nullptr || ! read.document->hasTagName ("KORVA_EQPRESET")
+                        || read.document->getStringAttribute ("Rev").trim() != "1");
     }
 
     return 0;

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as a preset word stream from the amplifier, writes the result back and
 // reads that again: no read may leave the data, and a complete rewrite must keep every
 // parameter's Id and step value in order.
+#include "FuzzCheck.h"
 #include "device/TessoraCodec.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace
@@ -37,19 +37,16 @@ std::unique_ptr<juce::XmlElement> read (const void* data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto first = read (data, size);
-    if (first == nullptr)
-        std::abort();
+    FUZZ_CHECK (first != nullptr);
 
     TessoraXmlToSyx writer (first.get());
     juce::MemoryOutputStream out;
     const auto complete = writer.WriteRaw (&out);
 
-    if (out.getDataSize() > (size_t) TessoraStream::maxStreamBytes)
-        std::abort();
+    FUZZ_CHECK (out.getDataSize() <= (size_t) TessoraStream::maxStreamBytes);
 
     const auto second = read (out.getData(), out.getDataSize());
-    if (complete && parametersInOrder (*first) != parametersInOrder (*second))
-        std::abort();
+    FUZZ_CHECK (! complete || parametersInOrder (*first) == parametersInOrder (*second));
 
     return 0;
 }

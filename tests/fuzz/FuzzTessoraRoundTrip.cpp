@@ -2,20 +2,14 @@
 // blocks with runs of parameter Ids and gaps, MATRIXMOD blocks of 73 parameters) from the
 // fuzzer's bytes, writes it as a word stream and reads that back: a write that reports
 // success must give back every block's parameters with the same Ids and step values, in order.
+#include "FuzzCheck.h"
 #include "device/TessoraCodec.h"
 
-#include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
 namespace
 {
-void check (bool condition)
-{
-    if (! condition)
-        std::abort();
-}
-
 void addParameter (juce::XmlElement& parent, int id, FuzzedDataProvider& input)
 {
     auto* parameter = parent.createNewChildElement ("PARAMETER");
@@ -114,15 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     TessoraXmlToSyx writer (&preset);
     juce::MemoryOutputStream stream;
     const auto complete = writer.WriteRaw (&stream);
-    check (stream.getDataSize() <= (size_t) TessoraStream::maxStreamBytes);
+    FUZZ_CHECK (stream.getDataSize() <= (size_t) TessoraStream::maxStreamBytes);
 
     juce::MemoryInputStream in (stream.getData(), stream.getDataSize(), false);
     TessoraSyxToXml reader (&in);
     const auto readBack = reader.WriteTSXml();
-    check (readBack != nullptr && ! reader.HadMalformedBlocks());
+    FUZZ_CHECK (readBack != nullptr && ! reader.HadMalformedBlocks());
 
     if (complete)
-        check (parametersInOrder (preset) == parametersInOrder (*readBack));
+        FUZZ_CHECK (parametersInOrder (preset) == parametersInOrder (*readBack));
 
     return 0;
 }
