@@ -1,5 +1,6 @@
 // Moves a full-size stream to the simulated amplifier and back with the protocol's own
 // waits, and prints how close the transfers come to what the protocol allows.
+#include "DeviceProgramBench.h"
 #include "device/BaseCom.h"
 #include "device/DeviceCommand.h"
 #include "support/SimulatedAmplifier.h"
@@ -102,5 +103,6 @@ int main()
                  requestMs / revisionRequests,
                  requestMs / revisionRequests - answerDelayMs);
 
-    return sent && intact && answered == revisionRequests ? 0 : 1;
+    const bool deviceRoundTrip = RunDeviceProgramBench();
+    return sent && intact && answered == revisionRequests && deviceRoundTrip ? 0 : 1;
 }

@@ -30,11 +30,11 @@ juce::MemoryBlock bytes (std::initializer_list<int> values)
     return block;
 }
 
-juce::MemoryBlock withRevision (const juce::String& text, bool terminated = true)
+juce::MemoryBlock withRevision (std::string_view text, bool terminated = true)
 {
     juce::MemoryOutputStream content;
     content.writeInt (SharedInfo::ProgramSvnRev);
-    content.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    content.write (text.data(), text.size());
     if (terminated)
         content.writeByte (0);
     return content.getMemoryBlock();
@@ -86,7 +86,7 @@ TEST (SettingsBlob, RoundTripKeepsTheElement)
 {
     const juce::String documents[] = {
         "<Device name=\"A\"/>",
-        "<Device name=\"S&#228;al &quot;2&quot; &amp; &lt;B&gt;\" model=\"KORVA\"><Output id=\"1\" label=\"L\"/></Device>",
+        "<Device name=\"S&#228;al &#8364; &#119070; &quot;2&quot; &amp; &lt;B&gt;\" model=\"KORVA\"><Output id=\"1\" label=\"L\"/></Device>",
         "<Device name=\"x\"><Description>line one\nline two</Description><GPI id=\"1\" label=\"\"/></Device>",
         "<EQPRESET Name=\"Flat\"><EFFECT Id=\"3\"><PARAMETER Id=\"0\" StepValue=\"-61\"/></EFFECT></EQPRESET>",
     };
@@ -132,8 +132,15 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
         { "shorter than a revision", deflate (bytes ({ 0x9F, 0x03 })), Status::unterminated },
         { "text without its zero", deflate (withRevision ("<Device/>", false)), Status::unterminated },
         { "text that is not XML", deflate (withRevision ("Device name=A")), Status::notXml },
+        { "text that is not UTF-8", deflate (withRevision ("<Device name=\"Caf\xE9xx\"/>")), Status::notXml },
+        { "an overlong UTF-8 form", deflate (withRevision ("<Device name=\"A\xC0\x80\"/>")), Status::notXml },
+        { "a UTF-16 surrogate", deflate (withRevision ("<Device name=\"\xED\xA0\x80\"/>")), Status::notXml },
+        { "past U+10FFFF", deflate (withRevision ("<Device name=\"\xF4\x90\x80\x80\"/>")), Status::notXml },
         { "element cut off", deflate (withRevision ("<Device name=\"A\"><Input id=\"1\"/>")), Status::notXml },
-        { "nested too deeply to parse safely", deflate (withRevision (juce::String::repeatedString ("<a>", 30000))), Status::notXml },
+        { "nested too deeply to parse safely", deflate (withRevision (juce::String::repeatedString ("<a>", 30000).toStdString())), Status::notXml },
+        { "a processing instruction hidden after a stray '<'", deflate (withRevision ("<E>d<\x1f<E<?>d</E>")), Status::notXml },
+        { "a control character", deflate (withRevision ("<Device name=\"\x1c\"/>")), Status::notXml },
+        { "a comment", deflate (withRevision ("<Device><!-- x --></Device>")), Status::notXml },
         { "with a DTD", deflate (withRevision ("<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>")), Status::notXml },
         { "empty text", deflate (withRevision ("")), Status::notXml },
         { "inflates past the limit", deflate (huge), Status::tooLarge },
