@@ -45,14 +45,18 @@ bool isStrictUtf8 (const juce::uint8* text, size_t size)
     return true;
 }
 
-/** True for text of the kind this program writes: strict UTF-8, no control characters but
-    tab and line breaks (the writer escapes them), and no declaration, processing
-    instruction, comment, DTD or CDATA. JUCE's parser loops forever on some processing
+/** True for text of the kind this program writes: the root's tag first (so never the
+    scrambled form of a user file), strict UTF-8, no control characters but tab and line
+    breaks (the writer escapes them), and no declaration, processing instruction, comment,
+    DTD or CDATA. JUCE's parser loops forever on some processing
     instructions and overflows its stack on some DTDs; none of it ever reaches the amplifier
     from this program. */
 bool isTextThisProgramWrites (const char* text, size_t size)
 {
     const std::string_view view (text, size);
+
+    if (view.empty() || view.front() != '<')
+        return false;
 
     if (view.find ("<?") != std::string_view::npos || view.find ("<!") != std::string_view::npos)
         return false;

@@ -20,9 +20,9 @@ public:
     enum class Status
     {
         read,
-        notInflatable, ///< not a zlib stream, or one that ends early
+        notInflatable, ///< nothing inflates: not a zlib stream
         tooLarge, ///< inflates to more than MaxInflatedBytes
-        unterminated, ///< no revision, or the text has no terminating zero
+        unterminated, ///< no revision, or the text has no terminating zero (a stream cut short)
         notXml ///< the text does not parse to a whole element, or is unsafe to parse
     };
 

@@ -140,6 +140,7 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
         { "nested too deeply to parse safely", deflate (withRevision (juce::String::repeatedString ("<a>", 30000).toStdString())), Status::notXml },
         { "a processing instruction hidden after a stray '<'", deflate (withRevision ("<E>d<\x1f<E<?>d</E>")), Status::notXml },
         { "a control character", deflate (withRevision ("<Device name=\"\x1c\"/>")), Status::notXml },
+        { "text before the root", deflate (withRevision (" <Device/>")), Status::notXml },
         { "a comment", deflate (withRevision ("<Device><!-- x --></Device>")), Status::notXml },
         { "with a DTD", deflate (withRevision ("<!DOCTYPE a [<!ENTITY e \"&e;\">]><a>&e;</a>")), Status::notXml },
         { "empty text", deflate (withRevision ("")), Status::notXml },
