@@ -3,13 +3,12 @@
 // are taken, those up to 529 converted. A converted file is backed up byte for byte and
 // rewritten in the current form, which then reads back as the converted document.
 #include "FuzzCheck.h"
+#include "ScratchFolder.h"
 #include "model/GpiSettingsConversion.h"
 #include "model/RowItem.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 #include "model/XmlHelper.h"
-
-#include <unistd.h>
 
 namespace
 {
@@ -19,28 +18,11 @@ struct Notices : RowItem::Notifier
     juce::StringArray titles;
 };
 
-/** A folder of this process's own, emptied before every execution. */
-const juce::File& emptyFolder()
-{
-    static const auto folder = []
-    {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("amplora-fuzz-" + juce::String ((int) getpid()));
-        f.createDirectory();
-        return f;
-    }();
-
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-        file.deleteFile();
-
-    return folder;
-}
-
 juce::String withUnixLineEnds (const juce::String& text) { return text.replace ("\r\n", "\n").replace ("\r", "\n"); }
 
 void checkRow (const juce::MemoryBlock& bytes, const std::unique_ptr<juce::XmlElement>& document)
 {
-    const auto file = emptyFolder().getChildFile ("Fuzz.sapl");
+    const auto file = emptyScratchFolder().getChildFile ("Fuzz.sapl");
     FUZZ_CHECK (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
     RowItem row (file);
