@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (block != nullptr)
             checkCompleteBlock (*block, true);
         else
-            FUZZ_CHECK (read.document == nullptr || ! read.document->hasTagName ("KORVA_EQPRESET")
+            // JUCE's hasTagName ignores case; the old format's root name does not.
+            FUZZ_CHECK (read.document == nullptr || read.document->getTagName() != "KORVA_EQPRESET"
                         || read.document->getStringAttribute ("Rev").trim() != "1");
     }
 
