@@ -3,72 +3,6 @@
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 
-namespace
-{
-/** Strict UTF-8 (RFC 3629): no overlong forms, surrogates or code points past U+10FFFF.
-    JUCE's parser reads past the end of a broken sequence, and its shared pool of attribute
-    names loses its order over overlong forms (which compare as other strings), after which
-    equal names no longer compare equal anywhere in the program. */
-bool isStrictUtf8 (const juce::uint8* text, size_t size)
-{
-    for (size_t i = 0; i < size;)
-    {
-        const auto lead = text[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                             : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                                              : 0;
-
-        if (length == 0 || i + length > size)
-            return false;
-
-        for (size_t k = 1; k < length; ++k)
-            if ((text[i + k] & 0xC0) != 0x80)
-                return false;
-
-        // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
-        const auto second = text[i + 1];
-
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)
-            || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-/** True for text of the kind this program writes: the root's tag first (so never the
-    scrambled form of a user file), strict UTF-8, no control characters but tab and line
-    breaks (the writer escapes them), and no declaration, processing instruction, comment,
-    DTD or CDATA. JUCE's parser loops forever on some processing
-    instructions and overflows its stack on some DTDs; none of it ever reaches the amplifier
-    from this program. */
-bool isTextThisProgramWrites (const char* text, size_t size)
-{
-    const std::string_view view (text, size);
-
-    if (view.empty() || view.front() != '<')
-        return false;
-
-    if (view.find ("<?") != std::string_view::npos || view.find ("<!") != std::string_view::npos)
-        return false;
-
-    const auto isControl = [] (char c)
-    { return (juce::uint8) c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
-
-    return std::none_of (view.begin(), view.end(), isControl)
-           && isStrictUtf8 (reinterpret_cast<const juce::uint8*> (text), size);
-}
-} // namespace
-
 juce::MemoryBlock SettingsBlob::BuildContent (const juce::XmlElement& element)
 {
     juce::MemoryOutputStream content (256);
@@ -142,13 +76,9 @@ SettingsBlob::Result SettingsBlob::Parse (const void* data, size_t size)
 
     const auto textLength = (size_t) (textEnd - (bytes + 4));
 
-    if (! isTextThisProgramWrites (bytes + 4, textLength))
-    {
-        result.status = Status::notXml;
-        return result;
-    }
-
-    // The text comes from outside: read it as carefully as a user's file.
+    // The text comes from outside: it is checked as strictly as a user's file before JUCE's
+    // parser sees it (broken or overlong UTF-8, DTDs, deep nesting, stray processing
+    // instructions and cut-off documents are refused).
     auto parsed = UserFileReader::Parse (juce::MemoryBlock (bytes + 4, textLength));
     result.element = std::move (parsed.document);
     result.status = result.element != nullptr ? Status::read : Status::notXml;
