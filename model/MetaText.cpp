@@ -110,13 +110,13 @@ TXT_Globals* TXT_GetGlobals()
     return &globals;
 }
 
-int TXT_SetSuffixes (TXT_Globals* state, const char* spec)
+int TXT_SetSuffixes (TXT_Globals* state, const char* suffixText)
 {
     if (state == nullptr)
         state = TXT_GetGlobals();
 
-    if (spec == nullptr)
-        spec = defaultSuffixes;
+    if (suffixText == nullptr)
+        suffixText = defaultSuffixes;
 
     state->suffixCount = 0;
     state->unitySuffix = 0;
@@ -125,7 +125,7 @@ int TXT_SetSuffixes (TXT_Globals* state, const char* spec)
     int separators = 0;
     int unity = 0;
     int used = 0;
-    const char* c = spec;
+    const char* c = suffixText;
 
     while (*c != 0 && separators <= TXT_MaxSuffixes - 1 && used < TXT_SuffixStorage)
     {

@@ -41,7 +41,7 @@ TXT_Globals* TXT_GetGlobals();
 /** Fills the suffix table from a ';'-separated text ('@' marks the unity suffix). A null
     state is the global one; a null text is the default "a;f;p;n;u;m;@;k;M;G;T;>".
     Returns 0, or MTA_ErrIndex (and an empty table) when the text does not fit. */
-int TXT_SetSuffixes (TXT_Globals* state, const char* spec);
+int TXT_SetSuffixes (TXT_Globals* state, const char* suffixText);
 
 /** Makes the format word the one applied (null state: the global one). */
 void TXT_SetFormat (TXT_Globals* state, uint32_t format);

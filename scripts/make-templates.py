@@ -358,40 +358,40 @@ def mask_name(mask):
 
 
 def output_eq_presets():
-    for index, spec in enumerate(PRESETS["output_eq"], 1):
-        root = preset_root(spec["name"], index)
-        root.add(make_eq("EQ1 Preset", 22, spec.get("bands")))
+    for index, entry in enumerate(PRESETS["output_eq"], 1):
+        root = preset_root(entry["name"], index)
+        root.add(make_eq("EQ1 Preset", 22, entry.get("bands")))
         root.add(make_block("apm_preset", "Apm1 Preset", 34))
         yield root
 
 
 def input_eq_presets():
-    for index, spec in enumerate(PRESETS["input_eq"], 1):
-        root = preset_root(spec["name"], index)
-        root.add(make_eq("PEQ1 Preset", 12, spec.get("bands")))
+    for index, entry in enumerate(PRESETS["input_eq"], 1):
+        root = preset_root(entry["name"], index)
+        root.add(make_eq("PEQ1 Preset", 12, entry.get("bands")))
         yield root
 
 
 def input_channel_presets():
-    for index, spec in enumerate(PRESETS["input_channel"], 1):
-        root = preset_root(spec["name"], index)
+    for index, entry in enumerate(PRESETS["input_channel"], 1):
+        root = preset_root(entry["name"], index)
         router = root.add(make_block("router", "Router Preset", 0, only=["Input Gain 1"]))
-        set_steps(router, {"Input Gain 1": spec["input_gain"]})
-        root.add(make_eq("PEQ1 Preset", 12, spec.get("bands")))
+        set_steps(router, {"Input Gain 1": entry["input_gain"]})
+        root.add(make_eq("PEQ1 Preset", 12, entry.get("bands")))
         yield root
 
 
 INPUT_CHANNELS = list(input_channel_presets())
-MATRIX_BY_NAME = {spec["name"]: (index, spec) for index, spec in enumerate(PRESETS["matrix"], 1)}
-MATRIX_BY_ID = {index: spec for index, spec in enumerate(PRESETS["matrix"], 1)}
+MATRIX_BY_NAME = {entry["name"]: (index, entry) for index, entry in enumerate(PRESETS["matrix"], 1)}
+MATRIX_BY_ID = {index: entry for index, entry in enumerate(PRESETS["matrix"], 1)}
 
 
 def matrix_presets():
-    for index, spec in enumerate(PRESETS["matrix"], 1):
-        root = preset_root(spec["name"], index, extra=[("MinInChs", spec["min_in"]),
-                                                       ("MinOutChs", spec["min_out"])])
+    for index, entry in enumerate(PRESETS["matrix"], 1):
+        root = preset_root(entry["name"], index, extra=[("MinInChs", entry["min_in"]),
+                                                       ("MinOutChs", entry["min_out"])])
         block = root.add(make_block("matrix", "Matrix4x4 Preset", 20))
-        for param, step in zip(block.params(), matrix_steps(spec)):
+        for param, step in zip(block.params(), matrix_steps(entry)):
             param.set_step(step)
         yield root
 
@@ -413,9 +413,9 @@ def rs232_modifiers():
 
 def gpi_selector_presets():
     readings = [0, 256, 512, 768, 1023]
-    for index, spec in enumerate(PRESETS["gpi_selector"], 1):
-        root = preset_root(spec["name"], index)
-        positions = [matrix_steps(MATRIX_BY_NAME[name][1]) for name in spec["positions"]]
+    for index, entry in enumerate(PRESETS["gpi_selector"], 1):
+        root = preset_root(entry["name"], index)
+        positions = [matrix_steps(MATRIX_BY_NAME[name][1]) for name in entry["positions"]]
         # Position 1 covers the top of the GPI's range, the last position its bottom.
         at = [positions[min(len(positions) - 1, (1023 - x) * len(positions) // 1024)] for x in readings]
         for point in range(16):
@@ -430,25 +430,25 @@ def peak_volts_tenths(watts, ohms):
 def speaker_preset(name, id_, voicing, watts=None, ohms=None, highpass=None, full=False):
     """A speaker preset: its EQ, and for a speaker of known power (or when full) the limiter,
     the dynamics and the extra band too."""
-    spec = PRESETS["voicing"][voicing]
+    entry = PRESETS["voicing"][voicing]
     root = preset_root(name, id_)
-    eq = root.add(make_eq("EQ1 Preset", 22, spec.get("bands")))
+    eq = root.add(make_eq("EQ1 Preset", 22, entry.get("bands")))
     if highpass:
         set_bands(eq, {"1": [0, 0.0, highpass, 22]})
     if watts is not None or full:
         apm = root.add(make_block("apm_preset", "Apm1 Preset", 34))
         if watts is not None:
             set_steps(apm, {"V Lim": peak_volts_tenths(watts, ohms), "R Out": ohms * 10})
-        set_steps(root.add(make_block("vd3", "VD31 Preset", 26)), spec.get("vd3", {}))
-        set_steps(root.add(make_block("singleband", "SingleBand1 Preset", 78)), spec.get("singleband", {}))
+        set_steps(root.add(make_block("vd3", "VD31 Preset", 26)), entry.get("vd3", {}))
+        set_steps(root.add(make_block("singleband", "SingleBand1 Preset", 78)), entry.get("singleband", {}))
     return root
 
 
 def speaker_presets():
     yield speaker_preset("Flat", 1, "flat", full=True)
-    for spec in PRESETS["speakers"]["presets"]:
-        yield speaker_preset(spec["name"], spec["id"], spec["voicing"], spec.get("watts"), spec.get("ohms"),
-                             spec.get("highpass"))
+    for entry in PRESETS["speakers"]["presets"]:
+        yield speaker_preset(entry["name"], entry["id"], entry["voicing"], entry.get("watts"), entry.get("ohms"),
+                             entry.get("highpass"))
 
 
 SPEAKERS = {preset.attributes["Name"]: preset for preset in speaker_presets()}
@@ -653,21 +653,21 @@ def build_device(device_type, settings):
     return device
 
 
-DEVICE_TYPES = {spec["name"]: spec for spec in DEVICES["device"]}
+DEVICE_TYPES = {entry["name"]: entry for entry in DEVICES["device"]}
 
 
 def device_templates():
-    for spec in DEVICES["device"]:
-        yield build_device(spec, {})
+    for entry in DEVICES["device"]:
+        yield build_device(entry, {})
 
 
 def applications():
-    for spec in DEVICES["application"]:
+    for entry in DEVICES["application"]:
         root = Element("Application")
         for tag, key in [("Title", "title"), ("Author", "author"), ("Description", "description"),
                          ("SvnRevision", "svn")]:
-            root.add(Element(tag, text=str(spec[key])))
-        for settings in spec["devices"]:
+            root.add(Element(tag, text=str(entry[key])))
+        for settings in entry["devices"]:
             root.add(build_device(DEVICE_TYPES[settings["base"]], settings))
         yield root
 
@@ -684,7 +684,7 @@ def main():
     check_only = "--check" in sys.argv[1:]
     app_specs = DEVICES["application"]
     table = [(app_specs[i]["file"], 0, root) for i, root in enumerate(applications())]
-    table += [(spec["file"], 1, root) for spec, root in zip(DEVICES["device"], device_templates())]
+    table += [(entry["file"], 1, root) for entry, root in zip(DEVICES["device"], device_templates())]
     table += [("output_eq_" + slug(r.attributes["Name"]), 2, r) for r in output_eq_presets()]
     table += [("input_channel_" + slug(r.attributes["Name"]), 3, r) for r in INPUT_CHANNELS]
     table += [("matrix_" + slug(r.attributes["Name"]), 4, r) for r in matrix_presets()]
