@@ -27,8 +27,9 @@ private:
 
 /** Gives the frames of a stream their slots one pause apart. The slots follow a fixed
     schedule, so a thread that wakes a little late does not push every later frame back;
-    two sends are never closer than the pause less a twentieth, and after a long delay the
-    schedule starts afresh instead of sending a burst to catch up. */
+    after a long delay the schedule starts afresh instead of sending a burst to catch up.
+    The next slot is taken once a send has returned, so two sends are never closer than the
+    pause less a twentieth, however long the sending thread was held up in between. */
 class FramePacer
 {
 public:
@@ -41,11 +42,10 @@ public:
     }
 
     /** Waits for the next slot; call right before each send. */
-    void WaitForSlot()
-    {
-        std::this_thread::sleep_until (m_NextSlot);
-        m_NextSlot = std::max (m_NextSlot + m_Pause, Clock::now() + m_Pause - m_Slack);
-    }
+    void WaitForSlot() const { std::this_thread::sleep_until (m_NextSlot); }
+
+    /** Takes the slot after this one; call right after each send. */
+    void Sent() { m_NextSlot = std::max (m_NextSlot + m_Pause, Clock::now() + m_Pause - m_Slack); }
 
     /** The pause after the last send. */
     void Finish() const { std::this_thread::sleep_until (m_NextSlot); }
@@ -416,6 +416,8 @@ bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& d
         // After a failure the rest is not sent, but keeps its pacing.
         if (allSent)
             allSent = sendFrame (cmd, (juce::uint8) k, (juce::uint8) totalFrames, bytes + offset, juce::jmin (frameSize, size - offset));
+
+        pacer.Sent();
     }
 
     pacer.Finish();

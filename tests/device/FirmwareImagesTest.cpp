@@ -223,6 +223,10 @@ TEST_F (Upload, LeavingTheBusMidwayResetsWithoutAHook)
 
 TEST_F (Upload, AmplifierThatStaysInItsBootLoaderIsFoundThere)
 {
+    // The link ends the upload when it sees the boot loader leave the bus. A real restart
+    // takes far longer than a tick; give the simulated one enough time that a test thread
+    // held up on a loaded machine still sees it gone before it comes back.
+    m_Amplifier.SetRestartDelayMs (250.0);
     m_Amplifier.SetReturnAfterUpload (SimulatedAmplifier::ReturnAfterUpload::BootLoader);
     ASSERT_TRUE (m_Link.ProgramFirmware());
     m_Link.timerCallback();

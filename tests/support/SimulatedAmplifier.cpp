@@ -71,8 +71,10 @@ ProductInfo SimulatedAmplifier::MakeProduct (const juce::String& name, juce::uin
 LinkTiming SimulatedAmplifier::FastTiming()
 {
     LinkTiming timing;
+    // Answers end the wait as soon as they arrive, so only a silent or refused answer costs
+    // the whole wait; keep it long enough that a loaded machine never misses a real answer.
     timing.pollIntervalMs = 1;
-    timing.maxPolls = 50;
+    timing.maxPolls = 400;
     timing.framePauseMs = 2;
     timing.blockPauseMs = 0;
     return timing;

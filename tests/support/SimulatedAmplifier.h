@@ -56,7 +56,7 @@ public:
     /** A product for tests: MIDI names name and name + " Boot", boot-loader id one lower. */
     static ProductInfo MakeProduct (const juce::String& name, juce::uint16 applicationPid, juce::uint8 modelId);
 
-    /** The protocol's waits shortened for tests: 1 ms polls, 50 of them, 2 ms frame and
+    /** The protocol's waits shortened for tests: 1 ms polls, 400 of them, 2 ms frame and
         block pauses; the timer periods stay the protocol's (tests drive the ticks). */
     static LinkTiming FastTiming();
 
