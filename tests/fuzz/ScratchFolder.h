@@ -3,19 +3,24 @@
 #include <juce_core/juce_core.h>
 #include <unistd.h>
 
-/** A folder of this process's own under the temporary folder, emptied on every call, for
-    targets that read the fuzzer's bytes from a file as the program does. */
+/** A folder of this process's own under the temporary folder, emptied on every call and
+    removed when the process ends, for targets that read the fuzzer's bytes from a file as
+    the program does. */
 inline const juce::File& emptyScratchFolder()
 {
-    static const auto folder = []
+    struct Folder
     {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("amplora-fuzz-" + juce::String ((int) getpid()));
-        f.createDirectory();
-        return f;
-    }();
+        Folder() { file.createDirectory(); }
+        ~Folder() { file.deleteRecursively(); }
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getChildFile ("amplora-fuzz-" + juce::String ((int) getpid()));
+    };
+
+    static const Folder folder;
+
+    for (const auto& file : folder.file.findChildFiles (juce::File::findFiles, false))
         file.deleteFile();
 
-    return folder;
+    return folder.file;
 }
