@@ -29,7 +29,8 @@ juce::MemoryBlock SettingsBlob::Build (const juce::XmlElement& element)
 SettingsBlob::Status SettingsBlob::Inflate (const void* data, size_t size, juce::MemoryBlock& out, int maxBytes)
 {
     out.reset();
-    juce::GZIPDecompressorInputStream inflater (new juce::MemoryInputStream (data, size, false), true, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryInputStream compressed (data, size, false);
+    juce::GZIPDecompressorInputStream inflater (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryOutputStream inflated;
     char buffer[4096];
 
