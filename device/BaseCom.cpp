@@ -429,7 +429,7 @@ bool BaseCom::ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::Memo
     juce::uint8 payload[FrameMessage::MaxPayloadBytes];
     juce::uint8 announcedTotal = 0;
 
-    for (int frameNo = 1; frameNo <= 255; ++frameNo)
+    for (int frameNo = 1; frameNo <= (int) FrameMessage::MaxFramesPerStream; ++frameNo)
     {
         juce::uint8 total = 0;
         juce::uint32 length = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/FrameMessage.h"
 #include "device/LinkTiming.h"
 #include "device/MidiInterfaceClass.h"
 #include "device/ProductInfo.h"
@@ -71,7 +72,7 @@ public:
     // Transfers. They block the calling thread; only one may be in flight at a time.
 
     /** The longest stream the one-byte frame fields can number: 255 frames of 64 bytes. */
-    static constexpr juce::uint32 MaxStreamBytes = 255 * 64;
+    static constexpr juce::uint32 MaxStreamBytes = FrameMessage::MaxStreamBytes;
 
     /** Sends one message with the current product's model id; false, and nothing sent,
         without a product, or when the port refuses it or it is too long. */

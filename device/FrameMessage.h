@@ -9,6 +9,11 @@ class FrameMessage : public SysexMessage
 public:
     static constexpr juce::uint32 MaxPayloadBytes = 64;
 
+    /** Frame number and total are one byte each, so a stream has at most this many frames,
+        and at most MaxStreamBytes bytes. */
+    static constexpr juce::uint32 MaxFramesPerStream = 255;
+    static constexpr juce::uint32 MaxStreamBytes = MaxFramesPerStream * MaxPayloadBytes;
+
     /** A frame; outside its limits (frame number above the total, payload not 1..64 bytes)
         it carries the data 0, 0 and is not valid. */
     FrameMessage (juce::uint8 modelId, juce::uint8 commandId, juce::uint8 frameNo, juce::uint8 totalFrames, const juce::uint8* payload, juce::uint32 len);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/FrameMessage.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -18,8 +20,8 @@ enum BlockType : juce::uint8
     ControlsBlock = 3
 };
 
-/** A transfer numbers its 64-byte frames in one byte, so no stream may be longer. */
-constexpr int maxStreamBytes = 255 * 64;
+/** The whole stream goes out in one framed transfer, so it can be no longer than that. */
+constexpr int maxStreamBytes = (int) FrameMessage::MaxStreamBytes;
 /** The length byte counts the header too. */
 constexpr int maxValuesPerBlock = 254;
 /** The most words the reader takes from one stream. */
