@@ -1,6 +1,7 @@
 #include "model/EQPresetParser.h"
 
 #include "model/ParameterMetadata.h"
+#include "model/PlainInteger.h"
 
 namespace
 {
@@ -30,16 +31,10 @@ int flatStep (int id)
 }
 
 /** An integer attribute as the file has it, or fallback when it is missing or not a plain
-    small integer (getIntValue would wrap "4294967297" to 1). */
+    small integer. */
 int smallIntAttribute (const juce::XmlElement& element, const juce::String& name, int fallback)
 {
-    const auto text = element.getStringAttribute (name).trim();
-    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-
-    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
-        return fallback;
-
-    return text.getIntValue();
+    return ParsePlainInteger (element.getStringAttribute (name).trim()).value_or (fallback);
 }
 
 /** The number at the start of the text, in single precision as the old files were written;

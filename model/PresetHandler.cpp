@@ -3,6 +3,7 @@
 #include "model/BinaryXmlWrapper.h"
 #include "model/EQPresetParser.h"
 #include "model/ParameterMetadata.h"
+#include "model/PlainInteger.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 #include "model/UserFileWriter.h"
@@ -63,12 +64,6 @@ void retargetToFirstChannel (juce::XmlElement& preset)
     }
 }
 
-bool isPlainInteger (const juce::String& text)
-{
-    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-    return digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789");
-}
-
 /** The EQ block holds each parameter 0..15 exactly once, with a step in its range. */
 bool hasCompleteEqBlock (const juce::XmlElement& fx)
 {
@@ -77,14 +72,14 @@ bool hasCompleteEqBlock (const juce::XmlElement& fx)
 
     for (auto* parameter : fx.getChildWithTagNameIterator ("PARAMETER"))
     {
-        const auto idText = parameter->getStringAttribute ("Id");
-        const auto stepText = parameter->getStringAttribute ("StepValue").trim();
+        const auto parsedId = ParsePlainInteger (parameter->getStringAttribute ("Id"));
+        const auto parsedStep = ParsePlainInteger (parameter->getStringAttribute ("StepValue").trim());
 
-        if (! isPlainInteger (idText) || ! isPlainInteger (stepText))
+        if (! parsedId.has_value() || ! parsedStep.has_value())
             return false;
 
-        const int id = idText.getIntValue();
-        const int step = stepText.getIntValue();
+        const int id = *parsedId;
+        const int step = *parsedStep;
         int minStep = 0;
         int maxStep = 0;
 
