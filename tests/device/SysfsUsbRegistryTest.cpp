@@ -2,6 +2,7 @@
 
 #include "device/SysfsUsbRegistry.h"
 #include "device/UsbDevice.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ protected:
         return folder;
     }
 
-    juce::File m_Root { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("usb-devices", {}, false) };
+    juce::File m_Root { amplora::test::createUniqueTemporaryFolder ("usb-devices") };
     SysfsUsbRegistry m_Registry { m_Root };
 };
 } // namespace
