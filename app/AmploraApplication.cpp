@@ -1,7 +1,10 @@
 #include "app/AmploraApplication.h"
 
+#include "panels/ColourScheme.h"
+
 void AmploraApplication::initialise (const juce::String&)
 {
+    ColourScheme::applyColourScheme (juce::LookAndFeel::getDefaultLookAndFeel());
     m_mainWindow = std::make_unique<MainWindow>();
 }
 
