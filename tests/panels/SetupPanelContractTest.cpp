@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "panels/SetupComponent.h"
+
+// What every setup panel promises the main window. A panel joins by adding one row to
+// panelsUnderContract: how to build it, and one edit as a user would make it.
+
+namespace
+{
+/** A minimal panel built the way the real ones are: one combo box per input, restored from
+    the device's InputSelection through asynchronous notifications, each change written
+    back and marked. It also stands in for the pages that push their changes to listeners. */
+class ProbePanel : public SetupComponent
+{
+public:
+    ProbePanel (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info)
+        : SetupComponent (device, templates, std::move (info)),
+          m_state (adoptUiState ("InputSelection"))
+    {
+        for (int input = 0; input < m_DevInfo.getInputs(); ++input)
+        {
+            auto* box = m_boxes.add (std::make_unique<juce::ComboBox>());
+            box->addItemList ({ "Line", "Mic", "Mic +48V" }, 1);
+            box->onChange = [this, input]
+            { boxChanged (input); };
+            addAndMakeVisible (box);
+
+            if (auto* record = findRecord (input))
+                box->setSelectedId (record->getIntAttribute ("SelId"), juce::sendNotificationAsync);
+        }
+    }
+
+    bool hasChanged() override { return differsFromSavedCopy (m_state); }
+    bool touched() override { return takeTouched(); }
+
+    void choose (int input, int itemId) { m_boxes[input]->setSelectedId (itemId, juce::sendNotificationAsync); }
+    void reportChange() { notifyListeners(); }
+
+private:
+    juce::XmlElement* findRecord (int input) const
+    {
+        for (auto* record : m_state.getChildWithTagNameIterator ("ComboBox"))
+            if (record->getIntAttribute ("id", -1) == input)
+                return record;
+
+        return nullptr;
+    }
+
+    void boxChanged (int input)
+    {
+        auto* record = findRecord (input);
+
+        if (record == nullptr)
+        {
+            record = m_state.createNewChildElement ("ComboBox");
+            record->setAttribute ("id", input);
+        }
+
+        const auto& box = *m_boxes[input];
+        record->setAttribute ("Value", box.getText());
+        record->setAttribute ("SelId", box.getSelectedId());
+        markTouched();
+    }
+
+    juce::XmlElement& m_state;
+    juce::OwnedArray<juce::ComboBox> m_boxes;
+};
+
+struct PanelUnderContract
+{
+    const char* name;
+    const char* uiStateTag;
+    std::function<std::unique_ptr<SetupComponent> (juce::XmlElement*, BinaryXmlWrapper*, const DeviceInfo&)> build;
+
+    /** One edit as the user would make it (asynchronous notifications are delivered after). */
+    std::function<void (SetupComponent&)> edit;
+
+    /** Makes the panel tell its listeners; empty for panels that never do. */
+    std::function<void (SetupComponent&)> reportChange = {};
+};
+
+const PanelUnderContract panelsUnderContract[] = {
+    { "ProbePanel",
+      "InputSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<ProbePanel> (device, templates, info); },
+      [] (SetupComponent& panel)
+      { dynamic_cast<ProbePanel&> (panel).choose (0, 3); },
+      [] (SetupComponent& panel)
+      { dynamic_cast<ProbePanel&> (panel).reportChange(); } },
+};
+
+void deliverAsyncNotifications()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+struct RecordingListener : SetupComponent::Listener
+{
+    void componentChanged (SetupComponent* sender) override { senders.push_back (sender); }
+    std::vector<SetupComponent*> senders;
+};
+
+struct ContractCase
+{
+    const PanelUnderContract* panel;
+    int typeId;
+};
+
+std::vector<ContractCase> allCases()
+{
+    std::vector<ContractCase> cases;
+
+    for (const auto& panel : panelsUnderContract)
+        for (int typeId = 0; typeId < DeviceInfo::numTypes; ++typeId)
+            cases.push_back ({ &panel, typeId });
+
+    return cases;
+}
+
+std::string caseName (const ::testing::TestParamInfo<ContractCase>& test)
+{
+    const auto device = DeviceInfo::getDeviceInfo (test.param.typeId).getName();
+    return test.param.panel->name + ("_" + device.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString());
+}
+
+class SetupPanelContract : public ::testing::TestWithParam<ContractCase>
+{
+protected:
+    SetupPanelContract()
+        : m_info (DeviceInfo::getDeviceInfo (GetParam().typeId)),
+          m_device (*m_templates->GetDeviceTemplate (GetParam().typeId))
+    {
+    }
+
+    ~SetupPanelContract() override { m_panel.reset(); } // before the device it edits
+
+    const PanelUnderContract& row() const { return *GetParam().panel; }
+
+    SetupComponent& build()
+    {
+        m_panel = row().build (&m_device, &m_templates.get(), m_info);
+        m_panel->setSize (600, 400);
+        deliverAsyncNotifications();
+        return *m_panel;
+    }
+
+    juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
+    DeviceInfo m_info;
+    juce::XmlElement m_device;
+    std::unique_ptr<SetupComponent> m_panel;
+};
+} // namespace
+
+TEST_P (SetupPanelContract, OnADeviceWithoutItsUiStateItCreatesOneAndHasChanged)
+{
+    m_device.deleteAllChildElementsWithTagName (row().uiStateTag);
+    auto& panel = build();
+
+    EXPECT_NE (m_device.getChildByName (row().uiStateTag), nullptr);
+    EXPECT_TRUE (panel.hasChanged());
+    panel.touched();
+    EXPECT_TRUE (panel.hasChanged()) << "nothing was saved to compare with, for the panel's whole life";
+}
+
+TEST_P (SetupPanelContract, OnATemplateDeviceItIsUnchangedUntilEdited)
+{
+    auto& panel = build();
+    panel.touched(); // a freshly built panel may replay its state once
+
+    EXPECT_FALSE (panel.hasChanged()) << "an untouched application would ask to be saved";
+    EXPECT_FALSE (panel.touched());
+
+    row().edit (panel);
+    deliverAsyncNotifications();
+
+    EXPECT_TRUE (panel.hasChanged());
+    EXPECT_TRUE (panel.touched());
+    EXPECT_FALSE (panel.touched()) << "touched() clears itself";
+    EXPECT_TRUE (panel.hasChanged()) << "changed stays changed";
+}
+
+TEST_P (SetupPanelContract, ListenersAreToldOnceEachAndOnlyByPanelsThatPush)
+{
+    auto& panel = build();
+    RecordingListener listener, other;
+    panel.addListener (&listener);
+    panel.addListener (&listener);
+    panel.addListener (&other);
+    panel.addListener (nullptr);
+
+    row().edit (panel);
+    deliverAsyncNotifications();
+
+    if (! row().reportChange)
+    {
+        EXPECT_TRUE (listener.senders.empty()) << "this panel never calls its listeners";
+        return;
+    }
+
+    listener.senders.clear();
+    other.senders.clear();
+    row().reportChange (panel);
+    EXPECT_EQ (listener.senders, std::vector<SetupComponent*> { &panel });
+    EXPECT_EQ (other.senders, std::vector<SetupComponent*> { &panel });
+
+    panel.removeListener (&listener);
+    row().reportChange (panel);
+    EXPECT_EQ (listener.senders.size(), 1u);
+    EXPECT_EQ (other.senders.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Panels, SetupPanelContract, ::testing::ValuesIn (allCases()), caseName);
