@@ -1,6 +1,7 @@
 #include "model/UserFileReader.h"
 
 #include "model/WellFormedXml.h"
+#include "model/WritableXml.h"
 #include "model/XmlDecoder.h"
 
 namespace
@@ -56,5 +57,6 @@ UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes
     if (document == nullptr)
         return failure (Status::notXml);
 
+    WritableXml::Normalise (*document);
     return { Status::read, std::move (document) };
 }

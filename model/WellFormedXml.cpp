@@ -4,6 +4,10 @@ namespace
 {
 using Verdict = WellFormedXml::Verdict;
 
+/** A code point that a string can hold and JUCE writes back as it was read: JUCE stores any
+    number a reference gives, and writes one past the Unicode range as a negative reference. */
+bool isCharacter (juce::int64 code) { return (code >= 1 && code <= 0xD7FF) || (code >= 0xE000 && code <= 0x10FFFF); }
+
 bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The characters JUCE's parser takes in a name; any byte of a multi-byte character counts.
@@ -77,14 +81,16 @@ public:
         const bool hex = skip ("x");
         const size_t maxDigits = hex ? 8 : 10; // JUCE gives up on longer ones
         size_t digits = 0;
+        juce::int64 code = 0;
 
         while (! atEnd() && (hex ? std::isxdigit ((unsigned char) peek()) : std::isdigit ((unsigned char) peek())) != 0)
         {
+            code = code * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) peek());
             ++m_pos;
             ++digits;
         }
 
-        return digits > 0 && digits <= maxDigits && skip (";");
+        return digits > 0 && digits <= maxDigits && isCharacter (code) && skip (";");
     }
 
     bool readQuotedValue()

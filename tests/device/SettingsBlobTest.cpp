@@ -157,3 +157,27 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
     const auto result = SettingsBlob::Parse (flipped.getData(), flipped.getSize());
     EXPECT_FALSE (result.status == Status::read && result.element->isEquivalentTo (juce::parseXML ("<Device/>").get(), false));
 }
+
+// A damaged document read back from an amplifier, with text beside its elements: the next
+// Program built a blob from it and crashed writing it on one line.
+TEST (SettingsBlob, DamagedReadbackBuildsAndReadsBackAgain)
+{
+    juce::MemoryBlock blob;
+    blob.loadFromHexString (
+        "789c9bcfccc060e3926496999caa9097986aabe491ab6467e2909b9f9a63abe460e3926496999caa9097986aabe491ab"
+        "6467e2909b9f9a63abe4a8e0ab6467c7e3926496999caa9097989b6aabe4919893a3a4909b9f929a63abe4ed1f14e6a8"
+        "e0ab6467e29957505aa2909962ab2aa890a498930492f5cdcc56d2b7b309482c2e2ecf2f4a51284bcc29059a6068640c"
+        "12d687186bc7a8e0ab6467c7e3926496999caa9097989b6aabe4919893a3a4909b9f929a63abe4ed1f14e6a8e0ab6467"
+        "e29957505aa2909962ab2aa890a498930492f5cdcc56d2b7b309482c2e2ecf2f4a51284bcc29059a6068640c12d68718"
+        "6bc7002d");
+    ASSERT_EQ (blob.getSize(), 244u);
+
+    const auto read = SettingsBlob::Parse (blob.getData(), blob.getSize());
+    ASSERT_EQ (read.status, SettingsBlob::Status::read);
+
+    const auto again = SettingsBlob::Build (*read.element);
+    const auto reread = SettingsBlob::Parse (again.getData(), again.getSize());
+    ASSERT_EQ (reread.status, SettingsBlob::Status::read);
+    EXPECT_TRUE (reread.element->isEquivalentTo (read.element.get(), false));
+    EXPECT_NE (read.element->getChildByName ("Password"), nullptr) << "the elements stay; only the stray text goes";
+}

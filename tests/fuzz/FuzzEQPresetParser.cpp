@@ -1,9 +1,11 @@
 // Any bytes in an EQ preset folder. Converted directly, an old KORVA_EQPRESET preset must
 // become a complete EQ block whose 16 steps are all in range, whatever its texts say, and
 // anything else must give no block. Read by the preset list from a file, every preset it
-// lists must hold a complete EQ block, for both kinds of EQ preset.
+// lists must hold a complete EQ block, for both kinds of EQ preset. Every block and preset
+// writes out and reads back unchanged.
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
+#include "WritesAndReadsBack.h"
 #include "model/EQPresetParser.h"
 #include "model/ParameterMetadata.h"
 #include "model/PresetHandler.h"
@@ -53,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const auto block = EQPresetParser::Parse (read.document.get(), kind);
 
         if (block != nullptr)
+        {
             checkCompleteBlock (*block, true);
+            checkWritesAndReadsBack (*block);
+        }
         else
             // JUCE's hasTagName ignores case; the old format's root name does not.
             FUZZ_CHECK (read.document == nullptr || read.document->getTagName() != "KORVA_EQPRESET"
@@ -73,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             FUZZ_CHECK (preset->hasTagName ("TESSORA") && preset->getFirstChildElement() != nullptr);
             checkCompleteBlock (*preset->getFirstChildElement(), false);
+            checkWritesAndReadsBack (*preset);
         }
     }
 

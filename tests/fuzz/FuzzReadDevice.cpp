@@ -1,9 +1,11 @@
 // Reads a device back (its settings document, then its preset) through the real link and
 // transfers from an amplifier whose answers are the fuzzer's bytes (see ScriptedPeer.h).
 // Whatever it answers, the read must end, report a result, and leave the target untouched
-// unless it reports success; a success must hold a preset with blocks.
+// unless it reports success; a success must hold a preset with blocks, and the device element
+// must write out and read back unchanged.
 #include "FuzzCheck.h"
 #include "ScriptedPeer.h"
+#include "WritesAndReadsBack.h"
 #include "device/AmploraCom.h"
 
 #include <vector>
@@ -77,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     FUZZ_CHECK (operation != 1);
+    checkWritesAndReadsBack (target);
 
     if (operation == 0)
     {

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a preset word stream from the amplifier, writes the result back and
 // reads that again: no read may leave the data, and a complete rewrite must keep every
-// parameter's Id and step value in order.
+// parameter's Id and step value in order. The preset element writes out and reads back.
 #include "FuzzCheck.h"
+#include "WritesAndReadsBack.h"
 #include "device/TessoraCodec.h"
 
 #include <vector>
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto first = read (data, size);
     FUZZ_CHECK (first != nullptr);
+    checkWritesAndReadsBack (*first);
 
     TessoraXmlToSyx writer (first.get());
     juce::MemoryOutputStream out;

@@ -1,9 +1,11 @@
 // Any bytes in the application folder: reading them must neither crash nor hang, and the
 // list's row must apply the revision gate: only documents of revisions 415 to this program's
 // are taken, those up to 529 converted. A converted file is backed up byte for byte and
-// rewritten in the current form, which then reads back as the converted document.
+// rewritten in the current form, which then reads back as the converted document. Whatever
+// the reader returns writes out and reads back unchanged.
 #include "FuzzCheck.h"
 #include "ScratchFolder.h"
+#include "WritesAndReadsBack.h"
 #include "model/GpiSettingsConversion.h"
 #include "model/RowItem.h"
 #include "model/SharedInfo.h"
@@ -60,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const juce::MemoryBlock bytes (data, size);
     auto read = UserFileReader::Parse (bytes);
     FUZZ_CHECK ((read.document != nullptr) == (read.status == UserFileReader::Status::read));
+
+    if (read.document != nullptr)
+        checkWritesAndReadsBack (*read.document);
 
     checkRow (bytes, read.document);
 
