@@ -71,6 +71,23 @@ public:
     //==============================================================================
     // Transfers. They block the calling thread; only one may be in flight at a time.
 
+    /** Why a transfer returned false. */
+    enum class TransferFailure
+    {
+        none, ///< it succeeded
+        noProduct, ///< no product to send to
+        tooLong, ///< more than one message or MaxStreamBytes can carry: nothing was sent
+        sendRefused, ///< the port refused a message
+        timedOut, ///< no answer came within the polls
+        badFrame, ///< the answer was longer than allowed, or a frame answer broke the format
+        deviceGone ///< the product was no longer on USB when the transfer ended
+    };
+
+    /** The reason of the last transfer that ended (none when it succeeded); an operation
+        refused before any transfer leaves it as it was. Each transfer sets it on the thread
+        that ran it: read it there, before the next transfer. */
+    TransferFailure GetLastTransferFailure() const noexcept { return m_LastFailure.load(); }
+
     /** The longest stream the one-byte frame fields can number: 255 frames of 64 bytes. */
     static constexpr juce::uint32 MaxStreamBytes = FrameMessage::MaxStreamBytes;
 
@@ -99,6 +116,11 @@ public:
         comes from frame 1 and every later frame must repeat it; true only when every frame
         up to it was read. On failure out keeps what was read. */
     bool ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::MemoryOutputStream& out);
+
+    /** True when the current product is still on USB in application mode and answers cmd
+        with answerCmd: a port keeps accepting messages after its product has gone, so only
+        this shows that sent data arrived. Otherwise deviceGone, or the request's reason. */
+    bool ConfirmApplAnswers (juce::uint8 cmd, juce::uint8 answerCmd);
 
     /** Asks for the current product's firmware image to be uploaded on the next tick. Only
         while connected to a boot loader, and only with an image to send. */
@@ -148,6 +170,8 @@ public:
 
 protected:
     MidiInterfaceClass& GetMidi() noexcept { return *m_Midi; }
+    /** For an operation of several transfers, whose reason is not its last transfer's. */
+    void SetLastTransferFailure (TransferFailure reason) noexcept { m_LastFailure = reason; }
     ProductInfo* GetCurrentProduct() const noexcept { return m_CurrentProduct.load(); }
 
 private:
@@ -164,11 +188,14 @@ private:
     void ContinueUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd);
+    bool Fail (TransferFailure reason) noexcept;
+    bool Succeed() noexcept;
 
     std::unique_ptr<PlatformServices> m_PlatformServices; // only when the link made its own
     const LinkTiming m_Timing;
     std::unique_ptr<MidiInterfaceClass> m_Midi;
-    UsbDevice m_Usb;
+    UsbDevice m_Usb; // scanned by the timer and by transfers of other threads: under m_UsbLock
+    juce::CriticalSection m_UsbLock;
     ProductInfoList m_Products;
     std::atomic<ProductInfo*> m_CurrentProduct { nullptr };
     std::atomic<int> m_ComState { Searching };
@@ -181,6 +208,7 @@ private:
     std::atomic<int> m_AwaitedCommand { -1 };
     std::atomic<bool> m_AnswerArrived { false };
     juce::WaitableEvent m_AnswerEvent;
+    std::atomic<TransferFailure> m_LastFailure { TransferFailure::none };
 
     std::unique_ptr<FwUpdater> m_Updater;
     std::atomic<bool> m_ProgramRequested { false };

@@ -18,6 +18,11 @@ struct LinkTiming
     int idleTickMs = 200;
     int uploadTickMs = 20;
 
+    /** Ticks on which a product's USB id must be seen before its ports are opened, and ticks
+        the open ports settle before the connection is declared. */
+    int usbConfirmTicks = 2;
+    int settleTicks = 2;
+
     /** Pause between programming and reading back in the device self test. */
     int selfTestSettleMs = 200;
 };

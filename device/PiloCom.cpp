@@ -118,8 +118,19 @@ bool PiloCom::ProgramDevice (const juce::XmlElement* device)
 
     // The preset always goes first; the settings document follows even when it failed.
     const bool presetSent = ProgramTessora (preset);
+    const auto presetFailure = GetLastTransferFailure();
     const bool settingsSent = ProgramAuxData (settings.get());
-    return presetSent && settingsSent;
+
+    if (! presetSent)
+    {
+        // Its reason counts, not the settings document's (none: a block did not fit).
+        SetLastTransferFailure (presetFailure);
+        return false;
+    }
+
+    // The port of an amplifier that has left the bus takes every frame and drops it: only an
+    // amplifier that is still there and answers a question has taken the data.
+    return settingsSent && ConfirmApplAnswers (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev);
 }
 
 //==============================================================================

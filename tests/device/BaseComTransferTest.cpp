@@ -10,6 +10,7 @@ using amplora::test::SimulatedAmplifier;
 namespace
 {
 using Bytes = std::vector<juce::uint8>;
+using Failure = BaseCom::TransferFailure;
 
 Bytes pattern (size_t size, int seed = 0)
 {
@@ -100,7 +101,9 @@ TEST_F (Transfers, AnswerLongerThanAllowedFails)
     Bytes answer;
     m_Amplifier.SetAnswerLengthChange (1);
     EXPECT_FALSE (AskRevision (answer));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
     EXPECT_TRUE (AskRevision (answer, 5));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::none);
     EXPECT_EQ (answer.size(), 5u);
 
     m_Amplifier.SetAnswerLengthChange (0);
@@ -108,13 +111,13 @@ TEST_F (Transfers, AnswerLongerThanAllowedFails)
     EXPECT_EQ (answer.size(), 4u);
 }
 
-TEST_F (Transfers, SilentDeviceFailsAfterTheFullWait)
+TEST_F (Transfers, SilentDeviceTimesOut)
 {
     m_Amplifier.SetSilent (true);
     Bytes answer;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (AskRevision (answer));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, m_Timing.maxPolls * m_Timing.pollIntervalMs - 1);
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
+    EXPECT_EQ (m_Amplifier.GetReceived (DeviceCommand::GetSvnRev).size(), 1u);
 
     // A failed request does not disturb the next one.
     m_Amplifier.SetSilent (false);
@@ -128,12 +131,16 @@ TEST_F (Transfers, WithoutAProductNothingIsSentAndNothingAwaited)
     ASSERT_EQ (m_Link.GetComState(), BaseCom::Searching);
     m_Amplifier.ClearReceived();
 
+    // Not sent, so not awaited either: the reason is not a time-out.
     Bytes answer;
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (AskRevision (answer));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, m_Timing.maxPolls * m_Timing.pollIntervalMs);
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::noProduct);
     EXPECT_FALSE (m_Link.TxToConnectedDevice (DeviceCommand::TestCommand, nullptr, 0));
     EXPECT_FALSE (m_Link.sendFrame (DeviceCommand::AuxData, 1, 1, pattern (4).data(), 4));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::noProduct);
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::noProduct);
     EXPECT_TRUE (m_Amplifier.GetReceived().empty());
 }
 
@@ -141,6 +148,7 @@ TEST_F (Transfers, OversizedMessageIsRefusedUnsent)
 {
     EXPECT_TRUE (m_Link.TxToConnectedDevice (DeviceCommand::TestCommand, pattern (448).data(), 448));
     EXPECT_FALSE (m_Link.TxToConnectedDevice (DeviceCommand::TestCommand, pattern (449).data(), 449));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::tooLong);
     ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
     EXPECT_EQ (m_Amplifier.GetReceived().size(), 1u);
 }
@@ -168,6 +176,7 @@ TEST_F (Transfers, StrayMessagesDoNotStandInForTheAnswer)
     Bytes answer;
     m_Link.TxToConnectedDevice (DeviceCommand::GetSerialNo, nullptr, 0); // its answer comes unasked
     EXPECT_FALSE (AskRevision (answer));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
 }
 
 TEST_F (Transfers, AnImmediateAnswerIsNotLost)
@@ -215,7 +224,9 @@ TEST_F (Transfers, SendsAStreamAsPacedFramesOf64)
 TEST_F (Transfers, StreamLimits)
 {
     EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, juce::MemoryOutputStream()));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::none);
     EXPECT_FALSE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (BaseCom::MaxStreamBytes + 1))));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::tooLong);
     EXPECT_TRUE (FramesReceived (DeviceCommand::AuxData).empty());
 
     LinkTiming unpaced = m_Timing;
@@ -236,6 +247,7 @@ TEST_F (Transfers, AFailedSendStopsTheStream)
 {
     m_Amplifier.RefuseSentMessage (2);
     EXPECT_FALSE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (130))));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::sendRefused);
 
     const auto frames = FramesReceived (DeviceCommand::AuxData);
     ASSERT_EQ (frames.size(), 1u);
@@ -263,6 +275,7 @@ TEST_F (Transfers, MissingMiddleFrameFailsAndKeepsWhatWasRead)
 
     juce::MemoryOutputStream out;
     EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, out));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
     EXPECT_EQ (bytesOf (out), Bytes (data.begin(), data.begin() + 64));
     EXPECT_EQ (m_Amplifier.GetReceived (DeviceCommand::ReadTessora).size(), 2u) << "no request after the failure";
 }
@@ -276,6 +289,7 @@ TEST_F (Transfers, MisnumberedOrMisshapenFrameAnswersFail)
 
     m_Amplifier.SetFrameNumberOffset (-1);
     EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 3, &total, payload, &length));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
     m_Amplifier.SetFrameNumberOffset (0);
     EXPECT_TRUE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 3, &total, payload, &length));
     EXPECT_EQ (total, 3);
@@ -284,12 +298,14 @@ TEST_F (Transfers, MisnumberedOrMisshapenFrameAnswersFail)
     // A full frame with one byte too many would overrun the 64-byte buffer.
     m_Amplifier.SetAnswerLengthChange (1);
     EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 1, &total, payload, &length));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
 
     // An answer of one byte is no frame.
     m_Amplifier.SetAnswerLengthChange (0);
     m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadTessora, [this] (const SysexMessage& request, const juce::MidiMessage&)
                             { m_Amplifier.Answer (DeviceCommand::TessoraData, { request.GetData()[0] }); });
     EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 1, &total, payload, &length));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
 }
 
 TEST_F (Transfers, StreamTotalComesFromTheFirstFrame)
@@ -303,6 +319,7 @@ TEST_F (Transfers, StreamTotalComesFromTheFirstFrame)
 
     juce::MemoryOutputStream out;
     EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
     EXPECT_EQ (bytesOf (out), Bytes ({ 1 }));
 }
 
@@ -310,6 +327,7 @@ TEST_F (Transfers, TotalOfZeroEndsTheReadAsAFailure)
 {
     juce::MemoryOutputStream out;
     EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
     EXPECT_EQ (out.getDataSize(), 0u);
 }
 

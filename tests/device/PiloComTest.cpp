@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "device/DeviceCommand.h"
+#include "device/FrameMessage.h"
 #include "device/SettingsBlob.h"
 #include "device/TessoraCodec.h"
 #include "support/ConnectedAmplifier.h"
@@ -163,8 +164,9 @@ TEST_F (Commands, ProgramDeviceSendsEveryPresetFrameBeforeTheSettings)
     const auto firstSettings = std::find (commands.begin(), commands.end(), DeviceCommand::AuxData);
     ASSERT_NE (firstSettings, commands.end());
     EXPECT_EQ (std::count (commands.begin(), firstSettings, DeviceCommand::TessoraData), 3) << "44 words, 3 frames";
-    EXPECT_TRUE (std::all_of (firstSettings, commands.end(), [] (int c)
+    EXPECT_TRUE (std::all_of (firstSettings, commands.end() - 1, [] (int c)
                               { return c == DeviceCommand::AuxData; }));
+    EXPECT_EQ (commands.back(), DeviceCommand::GetSvnRev) << "then it asks whether the amplifier is still there";
 
     EXPECT_EQ (device->toString(), before) << "the element is only read";
 
@@ -213,9 +215,77 @@ TEST (CommandsProgramming, ReportAFailedTransferAndStillSendTheSettings)
         device.amplifier.RefuseSentMessage (c.refusedMessage);
 
         EXPECT_EQ (device.link.ProgramDevice (makeDevice().get()), c.result);
+        EXPECT_EQ (device.link.GetLastTransferFailure(), c.result ? BaseCom::TransferFailure::none : BaseCom::TransferFailure::sendRefused);
         ASSERT_TRUE (device.amplifier.WaitUntilIdle (2000));
         EXPECT_EQ (! device.amplifier.GetStoredData (DeviceCommand::TessoraData).isEmpty(), c.presetStored);
         EXPECT_EQ (! device.amplifier.GetStoredData (DeviceCommand::AuxData).isEmpty(), c.settingsStored);
+    }
+}
+
+TEST (CommandsProgramming, FailWhenTheAmplifierLeavesOrFallsSilent)
+{
+    using Failure = BaseCom::TransferFailure;
+
+    // Labels that do not compress make the settings document three frames or more.
+    const auto device = makeDevice();
+    juce::Random random (12);
+    for (int id = 0; id < 4; ++id)
+    {
+        auto* output = device->createNewChildElement ("Output");
+        output->setAttribute ("id", id);
+        output->setAttribute ("label", juce::String::toHexString (random.nextInt64()) + juce::String::toHexString (random.nextInt64()));
+    }
+
+    const auto framesOf = [] (size_t bytes)
+    { return (int) ((bytes + FrameMessage::MaxPayloadBytes - 1) / FrameMessage::MaxPayloadBytes); };
+    const auto preset = presetStream (*device->getChildByName ("TESSORA"));
+    const auto settings = SettingsBlob::Build (*PiloCom::MakeSettingsDocument (*device));
+    const auto presetFrames = framesOf (preset.getSize());
+    const auto settingsFrames = framesOf (settings.getSize());
+    ASSERT_EQ (presetFrames, 3);
+    ASSERT_GE (settingsFrames, 3);
+
+    const struct
+    {
+        const char* name;
+        int leavesAfterMessages; // 0: stays, but answers nothing
+        Failure reason;
+    } cases[] = {
+        { "leaves after the first preset frame", 1, Failure::deviceGone },
+        { "leaves after a middle preset frame", 2, Failure::deviceGone },
+        { "leaves after the last preset frame", presetFrames, Failure::deviceGone },
+        { "leaves after the first settings frame", presetFrames + 1, Failure::deviceGone },
+        { "leaves after a middle settings frame", presetFrames + 2, Failure::deviceGone },
+        { "leaves after the last settings frame", presetFrames + settingsFrames, Failure::deviceGone },
+        { "silent", 0, Failure::timedOut },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier amplifier;
+        ASSERT_TRUE (amplifier.Connect());
+
+        if (c.leavesAfterMessages > 0)
+            amplifier.amplifier.LeaveBusAfterMessages (c.leavesAfterMessages);
+        else
+            amplifier.amplifier.SetSilent (true);
+
+        EXPECT_FALSE (amplifier.link.ProgramDevice (device.get()));
+        EXPECT_EQ (amplifier.link.GetLastTransferFailure(), c.reason);
+
+        // Plugged in again (and talking), it takes the whole device.
+        amplifier.amplifier.SetSilent (false);
+        amplifier.amplifier.Unplug();
+        amplifier.Tick (1);
+        ASSERT_EQ (amplifier.link.GetComState(), BaseCom::Searching);
+        ASSERT_TRUE (amplifier.Connect());
+
+        EXPECT_TRUE (amplifier.link.ProgramDevice (device.get()));
+        EXPECT_EQ (amplifier.link.GetLastTransferFailure(), Failure::none);
+        ASSERT_TRUE (amplifier.amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (amplifier.amplifier.GetStoredData (DeviceCommand::TessoraData), preset);
+        EXPECT_EQ (amplifier.amplifier.GetStoredData (DeviceCommand::AuxData), settings);
     }
 }
 

@@ -116,6 +116,50 @@ TEST_F (Peer, IgnoresMessagesForAnotherModel)
     EXPECT_TRUE (m_Recorder.Take().empty());
 }
 
+TEST_F (Peer, RecordsEveryRequestItHasNoAnswerFor)
+{
+    const auto device = [] (juce::uint8 model, juce::uint8 command)
+    { return *SysexMessage (model, command, nullptr, 0).toMidiMessage(); };
+
+    const struct
+    {
+        const char* name;
+        juce::MidiMessage message;
+        bool recorded;
+    } cases[] = {
+        { "a command it does not know", device (119, 99), true },
+        { "a boot-loader command in application mode", device (119, DeviceCommand::ImageStart), true },
+        { "another model's request", device (4, DeviceCommand::GetSvnRev), true },
+        { "no device message at all", juce::MidiMessage::noteOn (1, 64, (juce::uint8) 1), true },
+        { "a request it answers", device (119, DeviceCommand::GetSvnRev), false },
+        { "a text command, which takes no answer", device (119, DeviceCommand::TestCommand), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (m_Ports.Tx (c.message));
+        ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+
+        const auto unanswered = m_Amplifier.GetUnansweredRequests();
+        ASSERT_EQ (unanswered.size(), c.recorded ? 1u : 0u);
+
+        if (c.recorded)
+        {
+            EXPECT_EQ (juce::MemoryBlock (unanswered[0].getRawData(), (size_t) unanswered[0].getRawDataSize()),
+                       juce::MemoryBlock (c.message.getRawData(), (size_t) c.message.getRawDataSize()));
+        }
+
+        m_Amplifier.ClearUnansweredRequests();
+    }
+
+    // Silence is a fault switch, not a request it cannot answer.
+    m_Recorder.Take();
+    m_Amplifier.SetSilent (true);
+    EXPECT_TRUE (Exchange (DeviceCommand::GetSvnRev).empty());
+    EXPECT_TRUE (m_Amplifier.GetUnansweredRequests().empty());
+}
+
 TEST_F (Peer, StoresFramedDataAndReturnsItFrameByFrame)
 {
     for (auto [store, read] : { std::pair { DeviceCommand::AuxData, DeviceCommand::ReadAuxData }, { DeviceCommand::TessoraData, DeviceCommand::ReadTessora } })
@@ -168,6 +212,7 @@ TEST_F (Peer, FaultSwitchesSpoilTheAnswers)
 {
     m_Amplifier.SetStoredData (DeviceCommand::TessoraData, juce::MemoryBlock (200, true));
 
+    m_Recorder.Take();
     m_Amplifier.SetSilent (true);
     EXPECT_TRUE (Exchange (DeviceCommand::GetSvnRev).empty());
     m_Amplifier.SetSilent (false);

@@ -1,5 +1,7 @@
 #include "support/ConnectedAmplifier.h"
 
+#include <gtest/gtest.h>
+
 namespace amplora::test
 {
 LinkTiming ConnectedAmplifier::QuickTiming()
@@ -25,6 +27,18 @@ ConnectedAmplifier::ConnectedAmplifier (juce::uint8 modelId, const LinkTiming& t
     : amplifier (CatalogueProduct (modelId)),
       link (amplifier, amplifier, timing)
 {
+}
+
+ConnectedAmplifier::~ConnectedAmplifier()
+{
+    amplifier.WaitUntilIdle (2000);
+    juce::StringArray unanswered;
+
+    for (const auto& message : amplifier.GetUnansweredRequests())
+        unanswered.add (juce::String::toHexString (message.getRawData(), message.getRawDataSize()));
+
+    EXPECT_TRUE (unanswered.isEmpty()) << "requests the amplifier had no answer for:\n"
+                                       << unanswered.joinIntoString ("\n");
 }
 
 bool ConnectedAmplifier::Connect (SimulatedAmplifier::Mode mode)

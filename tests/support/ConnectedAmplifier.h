@@ -20,6 +20,11 @@ public:
 
     explicit ConnectedAmplifier (juce::uint8 modelId = 4, const LinkTiming& timing = QuickTiming());
 
+    /** Fails the running test when the amplifier received a request it has no answer for
+        (after the handlers still to run have run): the program asked something no amplifier
+        answers. A test that sends one on purpose clears the record. */
+    ~ConnectedAmplifier();
+
     /** Plugs the amplifier in (in this mode) and ticks the link until it is connected. */
     bool Connect (SimulatedAmplifier::Mode mode = SimulatedAmplifier::Mode::Application);
 

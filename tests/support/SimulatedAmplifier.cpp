@@ -426,13 +426,16 @@ void SimulatedAmplifier::Handle (const juce::MidiMessage& message, int session)
                             && std::memcmp (raw, DeviceSysexHeader::bytes, (size_t) DeviceSysexHeader::size) == 0
                             && raw[5] == m_Product.m_ModelId;
 
-        if (isOurs && session == m_Session)
+        // Gone from the bus meanwhile: nothing could have answered.
+        if (session == m_Session)
         {
             const auto& handlers = m_Mode == Mode::Application ? m_ApplicationHandlers : m_BootLoaderHandlers;
-            const auto found = handlers.find (raw[6]);
+            const auto found = isOurs ? handlers.find (raw[6]) : handlers.end();
 
             if (found != handlers.end())
                 handler = found->second;
+            else
+                m_Unanswered.push_back (message);
         }
     }
 
@@ -687,6 +690,18 @@ int SimulatedAmplifier::GetAnswerCount() const
 {
     const std::lock_guard<std::mutex> lock (m_Mutex);
     return m_AnswerCount;
+}
+
+std::vector<juce::MidiMessage> SimulatedAmplifier::GetUnansweredRequests() const
+{
+    const std::lock_guard<std::mutex> lock (m_Mutex);
+    return m_Unanswered;
+}
+
+void SimulatedAmplifier::ClearUnansweredRequests()
+{
+    const std::lock_guard<std::mutex> lock (m_Mutex);
+    m_Unanswered.clear();
 }
 
 int SimulatedAmplifier::GetScanCount() const

@@ -136,6 +136,12 @@ public:
     /** The received messages with this command id, parsed. */
     std::vector<SysexMessage> GetReceived (juce::uint8 commandId) const;
     int GetAnswerCount() const;
+
+    /** Every message it received on the bus and had no handler for in its mode (another
+        model's, not a device message, or a command it does not know), in arrival order.
+        A handler that chooses not to answer, and a fault switch, record nothing. */
+    std::vector<juce::MidiMessage> GetUnansweredRequests() const;
+    void ClearUnansweredRequests();
     /** The number of USB scans seen. */
     int GetScanCount() const;
 
@@ -209,6 +215,7 @@ private:
     std::map<juce::uint8, FrameStore> m_FrameStores;
     std::map<juce::uint8, Handler> m_ApplicationHandlers, m_BootLoaderHandlers;
     std::vector<ReceivedMessage> m_Received;
+    std::vector<juce::MidiMessage> m_Unanswered;
     int m_AnswerCount = 0;
     int m_ScanCount = 0;
     int m_Pending = 0; // received but not yet handled

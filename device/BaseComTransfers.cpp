@@ -1,0 +1,205 @@
+#include "device/BaseCom.h"
+
+#include "device/FramePacer.h"
+
+void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    auto received = std::make_unique<SysexMessage> (message);
+
+    if (received->IsValid())
+        m_Filter.filter (*received);
+
+    if (! received->IsValid())
+        return;
+
+    // Only the awaited answer is kept, so a stray message cannot take its place; the test
+    // and the handover share the lock with the arming of the next request.
+    const juce::ScopedLock lock (m_AnswerLock);
+
+    if ((int) received->GetCommandId() != m_AwaitedCommand.load())
+        return;
+
+    m_LastReceived = std::move (received);
+    m_AnswerArrived = true;
+    m_AnswerEvent.signal();
+}
+
+bool BaseCom::Fail (TransferFailure reason) noexcept
+{
+    m_LastFailure = reason;
+    return false;
+}
+
+bool BaseCom::Succeed() noexcept
+{
+    m_LastFailure = TransferFailure::none;
+    return true;
+}
+
+bool BaseCom::TxToConnectedDevice (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len)
+{
+    const auto modelId = GetDeviceModelId();
+
+    if (modelId == 0)
+        return Fail (TransferFailure::noProduct);
+
+    return TxToConnectedDevice (SysexMessage (modelId, cmd, data, len));
+}
+
+bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
+{
+    if (GetDeviceModelId() == 0)
+        return Fail (TransferFailure::noProduct);
+
+    const auto wire = message.toMidiMessage();
+
+    if (! wire.has_value())
+        return Fail (TransferFailure::tooLong);
+
+    return m_Midi->Tx (*wire) ? Succeed() : Fail (TransferFailure::sendRefused);
+}
+
+std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd)
+{
+    // Armed before sending: a quick answer must find the link waiting for it.
+    {
+        const juce::ScopedLock lock (m_AnswerLock);
+        m_LastReceived.reset();
+        m_AnswerArrived = false;
+        m_AnswerEvent.reset();
+        m_AwaitedCommand = answerCmd;
+    }
+
+    const bool sent = TxToConnectedDevice (cmd, data, len);
+
+    if (sent)
+        for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
+            m_AnswerEvent.wait (m_Timing.pollIntervalMs);
+
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_AwaitedCommand = -1;
+    std::unique_ptr<SysexMessage> answer;
+
+    if (m_AnswerArrived.exchange (false) && sent)
+        answer = std::move (m_LastReceived);
+    else if (sent)
+        Fail (TransferFailure::timedOut);
+
+    return answer;
+}
+
+bool BaseCom::RxFromConnectedDevice (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8* out, juce::uint32* outLen, juce::uint32 maxLen)
+{
+    const auto answer = Request (cmd, nullptr, 0, answerCmd);
+
+    if (answer == nullptr)
+        return false;
+
+    if ((juce::uint32) answer->GetData().size() > maxLen)
+        return Fail (TransferFailure::badFrame);
+
+    if (outLen != nullptr)
+        *outLen = (juce::uint32) answer->GetData().size();
+
+    if (out != nullptr && ! answer->GetData().isEmpty())
+        std::memcpy (out, answer->GetData().getRawDataPointer(), (size_t) answer->GetData().size());
+
+    return Succeed();
+}
+
+bool BaseCom::sendFrame (juce::uint8 cmd, juce::uint8 frameNo, juce::uint8 totalFrames, const juce::uint8* payload, juce::uint32 len)
+{
+    return TxToConnectedDevice (FrameMessage (GetDeviceModelId(), cmd, frameNo, totalFrames, payload, len));
+}
+
+bool BaseCom::readFrame (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8 frameNo, juce::uint8* totalFrames, juce::uint8* payload, juce::uint32* payloadLen)
+{
+    const auto answer = Request (cmd, &frameNo, 1, answerCmd);
+
+    if (answer == nullptr)
+        return false;
+
+    const FrameMessage frame (*answer);
+    const auto size = frame.GetData().size();
+
+    if (size < 2 || size > 2 + (int) FrameMessage::MaxPayloadBytes || frame.GetFrameNumber() != frameNo)
+        return Fail (TransferFailure::badFrame);
+
+    if (totalFrames != nullptr)
+        *totalFrames = frame.GetTotalFrames();
+
+    if (payloadLen != nullptr)
+        *payloadLen = (juce::uint32) frame.GetPayloadSize();
+
+    if (payload != nullptr && frame.GetPayloadSize() > 0)
+        std::memcpy (payload, frame.GetPayload(), (size_t) frame.GetPayloadSize());
+
+    return Succeed();
+}
+
+bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& data)
+{
+    const auto size = (juce::uint32) data.getDataSize();
+
+    if (size > MaxStreamBytes)
+        return Fail (TransferFailure::tooLong);
+
+    const auto frameSize = FrameMessage::MaxPayloadBytes;
+    const auto totalFrames = (size + frameSize - 1) / frameSize;
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    bool allSent = true;
+    FramePacer pacer (m_Timing.framePauseMs);
+    Succeed(); // an empty stream
+
+    for (juce::uint32 k = 1; k <= totalFrames; ++k)
+    {
+        const auto offset = (k - 1) * frameSize;
+        pacer.WaitForSlot();
+
+        // After a failure the rest is not sent, but keeps its pacing.
+        if (allSent)
+            allSent = sendFrame (cmd, (juce::uint8) k, (juce::uint8) totalFrames, bytes + offset, juce::jmin (frameSize, size - offset));
+
+        pacer.Sent();
+    }
+
+    pacer.Finish();
+    return allSent; // a failed send left its reason
+}
+
+bool BaseCom::ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::MemoryOutputStream& out)
+{
+    juce::uint8 payload[FrameMessage::MaxPayloadBytes];
+    juce::uint8 announcedTotal = 0;
+
+    for (int frameNo = 1; frameNo <= (int) FrameMessage::MaxFramesPerStream; ++frameNo)
+    {
+        juce::uint8 total = 0;
+        juce::uint32 length = 0;
+
+        if (! readFrame (cmd, answerCmd, (juce::uint8) frameNo, &total, payload, &length))
+            return false;
+
+        if (frameNo == 1)
+            announcedTotal = total;
+        else if (total != announcedTotal)
+            return Fail (TransferFailure::badFrame);
+
+        out.write (payload, length);
+
+        if (frameNo >= announcedTotal)
+            return announcedTotal != 0 || Fail (TransferFailure::badFrame);
+    }
+
+    return Fail (TransferFailure::badFrame);
+}
+
+bool BaseCom::ConfirmApplAnswers (juce::uint8 cmd, juce::uint8 answerCmd)
+{
+    if (! IsCurrentPresent (false))
+        return Fail (TransferFailure::deviceGone);
+
+    juce::uint8 answer[FrameMessage::MaxPayloadBytes];
+    juce::uint32 length = 0;
+    return RxFromConnectedDevice (cmd, answerCmd, answer, &length, (juce::uint32) sizeof (answer));
+}
