@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/DevicePorts.h"
+#include "app/IconButtons.h"
+#include "app/SyncAnim.h"
+#include "device/AmploraCom.h"
+#include "model/BinaryXmlWrapper.h"
+#include "model/DeviceInfo.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** One amplifier of the application, drawn as a 400 x 210 card: the device name, a label per
+    port with what is wired there, the card number, a lock and a get-settings button and a
+    spinner shown while the device is synchronised. Name and port labels are written into the
+    Device element the moment an edit ends; the element belongs to the document.
+
+    Clicks on the card's own surface pass through to its parent (the diagram selects the card
+    on them); its labels and buttons take their own. Nothing here needs a window, so cards
+    can be built and edited without a display. */
+class DiagramDevice : public juce::Component,
+                      public juce::Label::Listener,
+                      public juce::Button::Listener,
+                      public juce::ChangeBroadcaster,
+                      public juce::ActionListener
+{
+public:
+    static constexpr int cardWidth = 400;
+    static constexpr int cardHeight = 210;
+
+    static constexpr const char* m_inputText[] = { "IN1", "IN2", "IN3", "IN4" };
+    static constexpr const char* m_outputText[] = { "SPK1", "SPK2", "OUT3", "OUT4" };
+    static constexpr const char* m_gpiText[] = { "GPI1", "GPI2" };
+    static constexpr const char* m_gpoText[] = { "GPO" };
+    static constexpr const char* m_audioText = "AUDIO";
+    static constexpr const char* m_controlText = "CONTROL";
+
+    /** A card numbered `number` on a Device element of that type; `device` must outlive it. */
+    DiagramDevice (int number, juce::XmlElement* device, bool editable, DeviceInfo info);
+    ~DiagramDevice() override;
+
+    /** Shows the element's name and port labels again (no edit is counted). */
+    void updateLabelsFromXml();
+
+    /** Writes one port label into the element (see DevicePorts::writeLabel). */
+    void labelToXml (const juce::String& tag, const juce::String& text, int id);
+
+    void Select (bool shouldBeSelected);
+    void setSyncMode (bool isSyncTarget);
+    void showSyncing (bool shouldShow);
+    void setNumber (int number);
+
+    bool isSelected() const noexcept { return m_Selected; }
+    bool isInSyncMode() const noexcept { return m_SyncMode; }
+    bool isSyncing() const noexcept { return m_Spinner.isVisible(); }
+    int getNumber() const noexcept { return m_Number; }
+
+    /** True once the card has changed its element; never cleared. */
+    bool hasChanged() const noexcept { return m_Changed; }
+
+    const DeviceInfo& getDeviceInfo() const noexcept { return m_DevInfo; }
+    juce::XmlElement* getXml() const noexcept { return m_Device; }
+    GetSettingsButton* getGetSettingsButton() noexcept { return &m_GetSettingsButton; }
+    PasswordButton* getPasswordbutton() noexcept { return &m_LockButton; }
+
+    /** The label of port `index` of that kind, or null. */
+    juce::Label* getPortLabel (DevicePorts::Kind kind, int index) const noexcept;
+    juce::Label* getNameLabel() noexcept { return &m_NameLabel; }
+    juce::Label* getNumberLabel() noexcept { return &m_NumberLabel; }
+
+    /** Reads the settings back from the connected amplifier into this card's element: what
+        the get-settings button and "CTRL + G" start on the selected card. */
+    void getSettings();
+
+    /** The body's outline: orange for the selected synchronisation target, the accent for
+        the selected card, silver otherwise. */
+    static juce::Colour outlineColour (bool selected, bool syncMode, juce::Colour accent);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void labelTextChanged (juce::Label* label) override;
+    void editorShown (juce::Label* label, juce::TextEditor& editor) override;
+    void buttonClicked (juce::Button* button) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+private:
+    juce::OwnedArray<juce::Label>& labelsOf (DevicePorts::Kind kind) noexcept;
+    const juce::OwnedArray<juce::Label>& labelsOf (DevicePorts::Kind kind) const noexcept;
+    void createPortLabels (DevicePorts::Kind kind, const juce::String& namePrefix, juce::Justification justification);
+    void makeEditable (juce::Label& label);
+    void showPortText (juce::Label& label, const juce::String& text);
+
+    bool m_Selected = false;
+    bool m_SyncMode = false;
+    int m_Number;
+    bool m_Editable;
+    bool m_Changed = false;
+    SyncAnim m_Spinner { juce::Colours::orange };
+    DeviceInfo m_DevInfo;
+    juce::XmlElement* m_Device;
+    juce::OwnedArray<juce::Label> m_InputLabels, m_OutputLabels, m_GpiLabels, m_GpoLabels;
+    juce::Label m_NameLabel { "Amp label" };
+    juce::Label m_NumberLabel { "device number" };
+    PasswordButton m_LockButton;
+    GetSettingsButton m_GetSettingsButton;
+    juce::SharedResourcePointer<AmploraCom> m_Com;
+    juce::SharedResourcePointer<BinaryXmlWrapper> m_Templates;
+    juce::String m_Password;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiagramDevice)
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/DescriptionView.h"
+#include "app/DiagramDevice.h"
+#include "app/IconButtons.h"
+#include "app/MessageBoxes.h"
+#include "model/BinaryXmlWrapper.h"
+
+/** What a DiagramView shows besides its cards. */
+enum DiagramViewFlags
+{
+    EditableLabels = 1 << 0, ///< card names and port labels can be edited
+    AddDeleteButtons = 1 << 1 ///< Add and Delete under the cards, with a row kept for them
+};
+
+/** One application document as a column of device cards, one per usable Device element,
+    with Add and Delete under the last card, an Info button that shows the description
+    overlay, and exactly one card selected. The selected card carries the "CTRL + G" and
+    "CTRL + L" shortcuts. The document stays owned by the caller; cards edit its Device
+    elements in place. */
+class DiagramView : public juce::Component,
+                    public juce::Button::Listener,
+                    public juce::ChangeListener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The selection changed (or was confirmed with force). When a device was deleted its
+            Device element is still alive during this call and freed right after it. */
+        virtual void diagramViewChanged (DiagramView*) {}
+    };
+
+    /** Whether the description overlay is shown; shared by every view, so that it stays as
+        it is when the main window builds a view for another application. */
+    static bool m_showDesc;
+
+    DiagramView (juce::XmlElement* application,
+                 BinaryXmlWrapper* templates,
+                 int viewFlags,
+                 MessageBoxes& boxes = MessageBoxes::modal());
+    ~DiagramView() override;
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Selects the card at that index alone and tells the listeners when the index is new or
+        `force` is set. An index out of range changes nothing and tells no one. */
+    void selectDevice (int index, bool force);
+
+    DiagramDevice* getSelectedDevice() const;
+    juce::XmlElement* getSelectedDeviceXml() const;
+
+    /** True once any card has changed its element; otherwise whether a device was added or
+        deleted since the last call. */
+    bool hasChanged();
+
+    /** Sizes the view to its cards, its button row and the description overlay. */
+    void refit();
+
+    /** Appends a device of that type id from its template, shows and selects its card.
+        Returns the new card, or null (nothing changed) for an invalid type id. */
+    DiagramDevice* addDevice (int typeId);
+
+    /** Asks, then deletes the selected device and its element; never the last card. */
+    void deleteSelectedDevice();
+
+    /** Shows or hides the description overlay, for this view and the ones built later. */
+    void showDescription (bool shouldShow);
+
+    int getNumCards() const noexcept { return m_Cards.size(); }
+    DiagramDevice* getCard (int index) const noexcept { return m_Cards[index]; }
+    DescriptionView& getDescriptionView() noexcept { return m_Description; }
+    juce::Button& getAddButton() noexcept { return m_AddButton; }
+    juce::Button& getDeleteButton() noexcept { return m_DeleteButton; }
+    juce::Button& getInfoButton() noexcept { return m_InfoButton; }
+
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+private:
+    DiagramDevice* addCard (juce::XmlElement* device, const DeviceInfo& info);
+    void showAddMenu();
+    int getSelectedIndex() const;
+    int getCardsHeight() const;
+
+    juce::XmlElement* m_Application;
+    int m_Flags;
+    AddButton m_AddButton;
+    DeleteButton m_DeleteButton;
+    InfoButton m_InfoButton;
+    DescriptionView m_Description;
+    juce::OwnedArray<DiagramDevice> m_Cards;
+    BinaryXmlWrapper* m_Templates;
+    juce::Rectangle<int> m_ListArea { 0, 10, 400, 40 };
+    juce::Rectangle<int> m_ButtonArea { 0, 0, 20, 20 };
+    juce::ListenerList<Listener> m_Listeners;
+    int m_SelectedIndex = -1;
+    bool m_Changed = false;
+    MessageBoxes& m_Boxes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiagramView)
+};
