@@ -49,10 +49,15 @@ bool AmploraCom::IsCompatible (int deviceTypeId) const
 
 juce::uint32 AmploraCom::GetDeviceSvnRev()
 {
-    return CachedQuery (m_CachedSvnRev, DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, &RevisionFromAnswer);
+    return CachedQuery (m_CachedSvnRev, DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, &RevisionFromAnswer).value_or (0);
 }
 
 juce::uint32 AmploraCom::GetDeviceSerialNo()
+{
+    return FindDeviceSerialNo().value_or (0);
+}
+
+std::optional<juce::uint32> AmploraCom::FindDeviceSerialNo()
 {
     return CachedQuery (m_CachedSerialNo, DeviceCommand::GetSerialNo, DeviceCommand::SerialNo, &SerialNoFromAnswer);
 }
@@ -103,10 +108,11 @@ juce::uint32 AmploraCom::SerialNoFromAnswer (const juce::uint8* answer) noexcept
     return juce::ByteOrder::bigEndianInt (answer);
 }
 
-juce::uint32 AmploraCom::CachedQuery (std::atomic<juce::uint32>& cache, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept)
+std::optional<juce::uint32> AmploraCom::CachedQuery (std::atomic<juce::uint32>& cache, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept)
 {
+    // 0 in the cache means "not asked yet": a value of 0 is simply asked for again.
     if (! IsConnectedToAppl())
-        return 0;
+        return {};
 
     // A cached value needs no transfer, so it need not wait for one of another thread.
     if (const auto cached = cache.load(); cached != 0)
@@ -115,7 +121,7 @@ juce::uint32 AmploraCom::CachedQuery (std::atomic<juce::uint32>& cache, juce::ui
     const juce::ScopedLock lock (GetTransferLock());
 
     if (! IsConnectedToAppl())
-        return 0;
+        return {};
 
     if (const auto cached = cache.load(); cached != 0)
         return cached;
@@ -123,13 +129,13 @@ juce::uint32 AmploraCom::CachedQuery (std::atomic<juce::uint32>& cache, juce::ui
     const auto connection = m_Connection.load();
     const auto value = FetchFourByteAnswer (request, answer, decode);
 
-    if (connection == m_Connection.load())
-        cache = value;
+    if (value.has_value() && connection == m_Connection.load())
+        cache = *value;
 
     return value;
 }
 
-juce::uint32 AmploraCom::FetchFourByteAnswer (juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept)
+std::optional<juce::uint32> AmploraCom::FetchFourByteAnswer (juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept)
 {
     for (int attempt = 0; attempt < QueryTries; ++attempt)
     {
@@ -141,5 +147,5 @@ juce::uint32 AmploraCom::FetchFourByteAnswer (juce::uint8 request, juce::uint8 a
             return decode (data);
     }
 
-    return 0;
+    return {};
 }

@@ -4,6 +4,7 @@
 #include "device/PiloCom.h"
 
 #include <atomic>
+#include <optional>
 
 /** The program's one device link: the command set filled with the nine amplifier models it
     knows and the answers it accepts, plus the queries the user interface asks of the
@@ -39,6 +40,10 @@ public:
     /** The connected amplifier's serial number, cached like the revision. */
     juce::uint32 GetDeviceSerialNo();
 
+    /** The same, but nothing when no amplifier runs its application or it does not answer,
+        so that a serial number of 0 is told apart from a failed read. */
+    std::optional<juce::uint32> FindDeviceSerialNo();
+
     /** FirmwareMatch of the connected amplifier; Same when not connected in application mode.
         A device that does not tell its revision counts as older. */
     int NeedsFirmwareUpdate();
@@ -58,8 +63,8 @@ private:
 
     void Initialise();
     void ForgetDevice() noexcept;
-    juce::uint32 CachedQuery (std::atomic<juce::uint32>& cache, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
-    juce::uint32 FetchFourByteAnswer (juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
+    std::optional<juce::uint32> CachedQuery (std::atomic<juce::uint32>& cache, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
+    std::optional<juce::uint32> FetchFourByteAnswer (juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
 
     std::atomic<juce::uint32> m_CachedSvnRev { 0 };
     std::atomic<juce::uint32> m_CachedSerialNo { 0 };

@@ -191,6 +191,23 @@ TEST (AmploraCom, SilentDeviceIsAskedAgainEachTime)
     EXPECT_EQ (device.link.GetDeviceSerialNo(), 0x01020304u);
 }
 
+TEST (AmploraCom, FindDeviceSerialNoTellsAFailedReadApartFromSerialZero)
+{
+    ConnectedAmplifier device;
+    EXPECT_FALSE (device.link.FindDeviceSerialNo().has_value()) << "not connected";
+
+    device.amplifier.SetSilent (true);
+    ASSERT_TRUE (device.Connect());
+    EXPECT_FALSE (device.link.FindDeviceSerialNo().has_value()) << "no answer";
+
+    device.amplifier.SetSilent (false);
+    for (const juce::uint32 serial : { 0u, 0x1200u })
+    {
+        device.amplifier.SetSerialNumber (serial);
+        EXPECT_EQ (device.link.FindDeviceSerialNo(), std::optional<juce::uint32> (serial));
+    }
+}
+
 TEST (AmploraCom, QueriesSendNothingWithoutItsApplication)
 {
     ConnectedAmplifier device;
