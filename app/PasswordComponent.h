@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "app/iosButton.h"
 
 /** The content of a password dialog: a title, a masked single-line entry, "Show text" and
     OK. It reports each entry once to its listeners: the text typed when OK (or Return) is
@@ -63,7 +63,7 @@ private:
     juce::Rectangle<int> m_okArea { 0, 0, 100, 25 };
     juce::String m_title { "Enter password" };
 
-    juce::TextButton m_okButton { "OK" };
+    iosButton m_okButton { "OK" };
     juce::TextEditor m_textField { "PasswordTextfield", maskCharacter };
     juce::ToggleButton m_showText { "Show text" };
 

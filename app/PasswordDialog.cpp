@@ -66,9 +66,12 @@ juce::DialogWindow& PasswordDialog::window()
         options.useNativeTitleBar = false;
         options.resizable = false;
 
+        // Without a title bar the window shrinks to the content; left alone, the content
+        // would grow into the bar's place instead.
+        const auto contentSize = m_content.getBounds();
         m_window.reset (options.create());
         m_window->setTitleBarHeight (0);
-        m_window->setContentComponentSize (m_content.getWidth(), m_content.getHeight());
+        m_window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
     }
 
     return *m_window;
