@@ -115,12 +115,19 @@ namespace
 /** What the user does in the dialog, once its modal loop runs. */
 using Step = std::function<void (PasswordDialog&)>;
 
+/** Types a key where the user types: into the entry, once the window manager has given the
+    dialog the focus (other tests' windows may hold it for a moment). */
 void pressKey (PasswordDialog& dialog, int keyCode)
 {
     auto& entry = dialog.getComponent().getEntry();
-    entry.grabKeyboardFocus();
-    EXPECT_TRUE (entry.hasKeyboardFocus (false));
 
+    for (int tries = 0; tries < 300 && ! entry.hasKeyboardFocus (false); ++tries)
+    {
+        entry.grabKeyboardFocus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    ASSERT_TRUE (entry.hasKeyboardFocus (false));
     auto* peer = dialog.getWindow()->getPeer();
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (juce::KeyPress (keyCode));
