@@ -5,7 +5,6 @@
 namespace
 {
 const juce::Identifier deviceTag ("Device");
-const juce::Identifier passwordTag ("Password");
 const juce::Identifier tessoraTag ("TESSORA");
 const juce::Identifier modelAttribute ("model");
 } // namespace
@@ -111,9 +110,9 @@ bool CardReadback::mayTakeOver (const juce::XmlElement& read, const DeviceInfo& 
         return false;
     }
 
-    const auto* password = read.getChildByName (passwordTag);
+    const auto storedHash = StoredPasswordHash (read);
 
-    if (password == nullptr)
+    if (! storedHash.has_value())
         return true;
 
     // Asked before the dialog, while the amplifier is surely there: afterwards it may be gone.
@@ -132,8 +131,7 @@ bool CardReadback::mayTakeOver (const juce::XmlElement& read, const DeviceInfo& 
     if (! typed.has_value() || typed->isEmpty())
         return false;
 
-    // The stored hash is the element's first attribute, whatever its name.
-    if (PasswordHashText (*typed, *serialNumber) != password->getAttributeValue (0))
+    if (PasswordHashText (*typed, *serialNumber) != *storedHash)
     {
         m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, "Sorry", "Wrong password");
         return false;

@@ -2,6 +2,11 @@
 
 #include "model/CityHash64.h"
 
+namespace
+{
+const juce::Identifier passwordTag ("Password");
+} // namespace
+
 juce::String PasswordHashText (const juce::String& password, juce::uint32 serialNumber)
 {
     juce::MemoryOutputStream bytes;
@@ -10,4 +15,21 @@ juce::String PasswordHashText (const juce::String& password, juce::uint32 serial
 
     const auto hash = (juce::uint32) CityHash64 (bytes.getData(), bytes.getDataSize());
     return juce::String (hash);
+}
+
+void SetPasswordElement (juce::XmlElement& device, const juce::String& hashText)
+{
+    device.deleteAllChildElementsWithTagName (passwordTag);
+
+    auto* password = new juce::XmlElement (passwordTag);
+    password->setAttribute ("value", hashText);
+    device.insertChildElement (password, 0);
+}
+
+std::optional<juce::String> StoredPasswordHash (const juce::XmlElement& device)
+{
+    if (const auto* password = device.getChildByName (passwordTag))
+        return password->getAttributeValue (0);
+
+    return std::nullopt;
 }

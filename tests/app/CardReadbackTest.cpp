@@ -89,11 +89,7 @@ struct Readback
             device.setAttribute ("model", stored.model);
 
         if (stored.password.isNotEmpty())
-        {
-            auto* password = new juce::XmlElement ("Password");
-            password->setAttribute ("value", PasswordHashText (stored.password, serialNumber));
-            device.insertChildElement (password, 0);
-        }
+            SetPasswordElement (device, PasswordHashText (stored.password, serialNumber));
 
         juce::MemoryOutputStream preset;
 

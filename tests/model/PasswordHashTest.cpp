@@ -141,3 +141,41 @@ TEST (PasswordHashText, OnlyTheSerialsLowByteCounts)
     EXPECT_NE (PasswordHashText (password, 0x00000100), PasswordHashText (password, 0x00000101));
     EXPECT_NE (PasswordHashText (password, 0x42), PasswordHashText ("front of house", 0x42));
 }
+
+TEST (PasswordElement, IsTheFirstChildAndTheOnlyOne)
+{
+    auto device = juce::parseXML ("<Device name=\"Hall\" model=\"KORVA\"><Input id=\"0\" label=\"Mic\"/>"
+                                  "<Password value=\"1\"/><TESSORA/><Password value=\"2\"/></Device>");
+    ASSERT_NE (device, nullptr);
+
+    SetPasswordElement (*device, "3489901818");
+
+    EXPECT_EQ (device->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<Device name=\"Hall\" model=\"KORVA\"><Password value=\"3489901818\"/><Input id=\"0\" label=\"Mic\"/><TESSORA/></Device>");
+    EXPECT_EQ (StoredPasswordHash (*device), std::optional<juce::String> ("3489901818"));
+}
+
+TEST (PasswordElement, StoredHashIsTheFirstAttributeWhateverItsName)
+{
+    struct Case
+    {
+        const char* xml;
+        std::optional<juce::String> expected;
+    };
+
+    const Case cases[] = {
+        { "<Device><TESSORA/></Device>", std::nullopt },
+        { "<Device><Password value=\"42\"/></Device>", "42" },
+        { "<Device><Password hash=\"7\" value=\"42\"/></Device>", "7" },
+        { "<Device><Password/></Device>", "" },
+        { "<Device><Password value=\"1\"/><Password value=\"2\"/></Device>", "1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.xml);
+        const auto device = juce::parseXML (c.xml);
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (StoredPasswordHash (*device), c.expected);
+    }
+}
