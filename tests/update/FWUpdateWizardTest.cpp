@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "WizardDriver.h"
+#include "device/AmploraCom.h"
+#include "support/ConnectedAmplifier.h"
+#include "update/FirmwareUpdateDialog.h"
+
+#include <thread>
+
+using amplora::test::ConnectedAmplifier;
+using amplora::test::SimulatedAmplifier;
+using amplora::test::WizardDriver;
+
+namespace
+{
+const juce::String required ("Firmware Update Required!");
+const juce::String enableUpdateMode ("Enable Firmware Update Mode");
+const juce::String readyToUpdate ("Firmware Update");
+const juce::String complete ("Firmware Update Complete!");
+const juce::String failed ("Firmware Update Failed!");
+const juce::String newer ("Newer Firmware Detected!");
+
+const juce::String timedOutText (FWUpdateWizard::m_pTexts[FailedAwaitingUpdateMode]);
+const juce::String notStartedText (FWUpdateWizard::m_pTexts[UploadNotStartedTexts]);
+
+/** The link's state machine on its own timer, quick enough that an upload of the carried
+    image takes about a second. */
+LinkTiming quickLink()
+{
+    auto timing = ConnectedAmplifier::QuickTiming();
+    timing.idleTickMs = 5;
+    timing.uploadTickMs = 1;
+    return timing;
+}
+
+/** A wizard in a hurry; the time-out stays well beyond a whole upload. */
+WizardTiming quickWizard (int passLimit = 1500)
+{
+    WizardTiming timing;
+    timing.passMs = 10;
+    timing.passLimit = passLimit;
+    timing.settleMs = 20;
+    timing.dispatchRoundMs = 10;
+    return timing;
+}
+
+/** An amplifier of a catalogue model on the program's link, connected by the link's own
+    ticks in a running message loop. */
+struct UpdateRig
+{
+    explicit UpdateRig (juce::uint32 revision)
+        : amplifier (ConnectedAmplifier::CatalogueProduct (4)),
+          link (amplifier, amplifier, quickLink())
+    {
+        amplifier.SetRevision (revision);
+    }
+
+    bool connect()
+    {
+        amplifier.PlugIn();
+        return waitForLink (BaseCom::ConnectedToAppl);
+    }
+
+    bool waitForLink (int state)
+    {
+        for (int round = 0; round < 1000 && link.GetComState() != state; ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        return link.GetComState() == state;
+    }
+
+    int runWizard (const WizardTiming& timing = quickWizard()) { return ModalFirmwareUpdateDialog (timing).run (link); }
+
+    SimulatedAmplifier amplifier;
+    AmploraCom link;
+};
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+#define SKIP_WITHOUT_DISPLAY() \
+    if (! hasDisplay())        \
+    GTEST_SKIP() << "needs an X display"
+} // namespace
+
+TEST (FirmwareUpdateWizard, UpdatesAnOlderAmplifierUntilItRunsTheCarriedFirmware)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    ASSERT_TRUE (rig.connect());
+
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (required),
+        WizardDriver::clickNextOn (readyToUpdate),
+        WizardDriver::clickNextOn (complete),
+    });
+    const auto result = rig.runWizard();
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate, Updating, UpdateComplete }));
+    EXPECT_EQ (driver.lastText, FWUpdateWizard::m_pTexts[UpdateComplete]);
+    EXPECT_TRUE (rig.amplifier.GetLastUpload().complete);
+    EXPECT_EQ (rig.amplifier.GetUploadCount(), 1);
+    EXPECT_EQ (rig.link.NeedsFirmwareUpdate(), AmploraCom::Same);
+}
+
+TEST (FirmwareUpdateWizard, OffersANewerAmplifierTheWayBackAndLetsItBeCancelled)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (930);
+    ASSERT_TRUE (rig.connect());
+
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (newer),
+        WizardDriver::clickCancelOn (enableUpdateMode),
+    });
+    const auto result = rig.runWizard();
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (driver.statesSeen.front(), NewerFirmware);
+    EXPECT_EQ (rig.amplifier.GetUploadCount(), 0);
+}
+
+TEST (FirmwareUpdateWizard, AnAmplifierBackOnItsOldFirmwareIsNoSuccess)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    rig.amplifier.SetRevisionAfterUpload (900);
+    ASSERT_TRUE (rig.connect());
+
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (required),
+        WizardDriver::clickNextOn (readyToUpdate),
+        WizardDriver::clickCancelOn (failed, timedOutText),
+    });
+    const auto result = rig.runWizard();
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 0);
+    EXPECT_TRUE (rig.amplifier.GetLastUpload().complete);
+    EXPECT_EQ (std::count (driver.statesSeen.begin(), driver.statesSeen.end(), (int) UpdateComplete), 0);
+}
+
+TEST (FirmwareUpdateWizard, AnAmplifierThatLeavesBeforeUpdateIsPressedCannotStartAndIsAwaited)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    ASSERT_TRUE (rig.connect());
+
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (required),
+        WizardDriver::on (readyToUpdate, [&] (FWUpdateWizard&)
+                          { rig.amplifier.Unplug(); }),
+        WizardDriver::when (
+            "the link to lose the amplifier",
+            [&] (FWUpdateWizard&)
+            { return rig.link.GetComState() == BaseCom::Searching; },
+            [] (FWUpdateWizard& w)
+            { w.getNextButton().triggerClick(); }),
+        // Back in update mode, it may be tried again.
+        WizardDriver::when (
+            "the text of an upload not started",
+            [] (FWUpdateWizard& w)
+            { return w.getText() == notStartedText && w.getCancelButton().isEnabled(); },
+            [&] (FWUpdateWizard&)
+            { rig.amplifier.PlugIn (SimulatedAmplifier::Mode::BootLoader); }),
+        WizardDriver::clickCancelOn (readyToUpdate),
+    });
+    const auto result = rig.runWizard();
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate, FailedAwaitingUpdateMode, ReadyToUpdate }));
+    EXPECT_EQ (rig.amplifier.GetUploadCount(), 0);
+}
+
+//==============================================================================
+// An upload that does not end in the carried firmware is reported after the time-out.
+struct UnfinishedUpload
+{
+    const char* name;
+    SimulatedAmplifier::ReturnAfterUpload returns;
+    int leaveAfterMessages;
+    int endState;
+    const char* text;
+};
+
+void PrintTo (const UnfinishedUpload& upload, std::ostream* out)
+{
+    *out << upload.name;
+}
+
+class FirmwareUpdateTimeOut : public ::testing::TestWithParam<UnfinishedUpload>
+{
+};
+
+TEST_P (FirmwareUpdateTimeOut, ReportsAnAmplifierThatDoesNotComeBackRunning)
+{
+    SKIP_WITHOUT_DISPLAY();
+    const auto& c = GetParam();
+    UpdateRig rig (900);
+    rig.amplifier.SetReturnAfterUpload (c.returns);
+    ASSERT_TRUE (rig.connect());
+
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (required),
+        WizardDriver::on (readyToUpdate, [&] (FWUpdateWizard& w)
+                          {
+            rig.amplifier.LeaveBusAfterMessages (c.leaveAfterMessages);
+            w.getNextButton().triggerClick(); }),
+        WizardDriver::clickCancelOn (failed, c.text),
+    });
+
+    // About 5 s: room for a whole upload on a loaded machine.
+    const auto result = rig.runWizard (quickWizard (500));
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (driver.statesSeen.back(), c.endState);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    FirmwareUpdateWizard,
+    FirmwareUpdateTimeOut,
+    ::testing::Values (
+        UnfinishedUpload { "ReturnsInItsBootLoader", SimulatedAmplifier::ReturnAfterUpload::BootLoader, -1, FailedInUpdateMode, FWUpdateWizard::m_pTexts[FailedInUpdateMode] },
+        UnfinishedUpload { "NeverReturns", SimulatedAmplifier::ReturnAfterUpload::Never, -1, FailedAwaitingUpdateMode, FWUpdateWizard::m_pTexts[FailedAwaitingUpdateMode] },
+        UnfinishedUpload { "LeavesMidUpload", SimulatedAmplifier::ReturnAfterUpload::Application, 100, FailedAwaitingUpdateMode, FWUpdateWizard::m_pTexts[FailedAwaitingUpdateMode] }),
+    [] (const ::testing::TestParamInfo<UnfinishedUpload>& param)
+    { return std::string (param.param.name); });
+
+//==============================================================================
+TEST (FirmwareUpdateWizard, ClosesWhileItsWorkerWaitsForTheMessageThread)
+{
+    ConnectedAmplifier rig;
+    ASSERT_TRUE (rig.Connect (SimulatedAmplifier::Mode::BootLoader));
+
+    WizardTiming timing;
+    timing.passMs = 1;
+    timing.settleMs = 0;
+    auto wizard = std::make_unique<FWUpdateWizard> (rig.link, timing);
+    wizard->HandleEvent (NextPressed);
+    ASSERT_EQ (wizard->getState(), AwaitingUpdateMode);
+
+    // The worker sees update mode and asks for the message thread, which is busy here and
+    // then destroys the wizard: the worker must give up rather than wait forever.
+    juce::Thread::sleep (50);
+    wizard.reset();
+}
+
+TEST (FirmwareUpdateWizardDeathTest, TheModalLoopEndsWhenTheProgramQuits)
+{
+    SKIP_WITHOUT_DISPLAY();
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            // A loop that spins instead of ending fails here rather than at the test's time limit.
+            std::thread ([]
+                         { std::this_thread::sleep_for (std::chrono::seconds (60)); std::_Exit (3); })
+                .detach();
+
+            UpdateRig rig (900);
+            rig.connect();
+            WizardDriver driver ({ WizardDriver::on (required, [] (FWUpdateWizard&)
+                                                     { juce::MessageManager::getInstance()->stopDispatchLoop(); }) });
+            const auto result = rig.runWizard();
+            std::_Exit (result == 0 && driver.failure.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
+}
