@@ -1,6 +1,7 @@
 #include "update/FWUpdateWizard.h"
 
 #include "device/AmploraCom.h"
+#include "panels/ColourScheme.h"
 
 const char* const FWUpdateWizard::m_pHeadLines[9] = {
     "Firmware Update Required!",
@@ -40,7 +41,7 @@ FWUpdateWizard::FWUpdateWizard (AmploraCom& link, const WizardTiming& timing)
     : juce::Thread ("Wiz Timer Thread"),
       m_Link (link),
       m_Timing (timing),
-      m_Step (NumSteps, juce::Colours::lightgrey, accentColour())
+      m_Step (NumSteps, juce::Colours::lightgrey, ColourScheme::findAccent (*this))
 {
     m_Headline.setFont (juce::Font (16.0f, juce::Font::bold));
     m_Text.setJustificationType (juce::Justification::topLeft);
@@ -237,13 +238,6 @@ void FWUpdateWizard::PostEvent (int event)
 }
 
 //==============================================================================
-juce::Colour FWUpdateWizard::accentColour() const
-{
-    constexpr int accentColourId = 0x100b000;
-    const auto& laf = getLookAndFeel();
-    return laf.isColourSpecified (accentColourId) ? laf.findColour (accentColourId) : juce::Colour (0xff0171f1);
-}
-
 void FWUpdateWizard::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
@@ -255,7 +249,7 @@ void FWUpdateWizard::paint (juce::Graphics& g)
     g.setColour (background.darker (0.4f));
     g.drawHorizontalLine (m_ButtonBand.getY(), band.getX(), band.getRight());
 
-    const auto accent = accentColour();
+    const auto accent = ColourScheme::findAccent (*this);
     g.setColour (accent.withAlpha (0.2f));
     g.fillEllipse (m_InfoCircle.toFloat());
     g.setColour (juce::Colours::white);
@@ -271,7 +265,7 @@ void FWUpdateWizard::paint (juce::Graphics& g)
 void FWUpdateWizard::paintProgress (juce::Graphics& g) const
 {
     const auto progress = juce::jlimit (0, 100, m_Progress.load());
-    const auto accent = accentColour();
+    const auto accent = ColourScheme::findAccent (*this);
     const auto bar = m_ProgressBounds.toFloat();
 
     g.setColour (accent.brighter (0.4f));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/iosButton.h"
 #include "update/WizardStateTable.h"
 #include "update/WizardStep.h"
 #include "update/WizardTiming.h"
@@ -67,7 +68,6 @@ private:
     void WatchUpload();
     void PostEvent (int event);
     void paintProgress (juce::Graphics& g) const;
-    juce::Colour accentColour() const;
 
     AmploraCom& m_Link;
     const WizardTiming m_Timing;
@@ -81,8 +81,8 @@ private:
     juce::Rectangle<int> m_ButtonBand, m_InfoCircle, m_StepBounds, m_ProgressBounds;
     juce::Label m_Headline { "Headline" };
     juce::Label m_Text { "Text" };
-    juce::TextButton m_CancelButton { "Cancel" };
-    juce::TextButton m_NextButton { "Next" };
+    iosButton m_CancelButton { "Cancel" };
+    iosButton m_NextButton { "Next" };
     WizardStep m_Step;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FWUpdateWizard)
