@@ -57,20 +57,27 @@ TEST (Snapshots, FWUpdateWizard)
                                 { return wizard.getState() == ReadyToUpdate; }));
     wizard.HandleEvent (NextPressed);
     ASSERT_EQ (wizard.getState(), Updating);
-    ASSERT_TRUE (tickUntil (rig, [&]
-                            { return rig.link.GetFirmwareProgress() >= 50; }));
-    ASSERT_TRUE (dispatchUntil ([&]
-                                { return wizard.getProgress() == 50; }));
+    const auto uploadHalfSent = [&]
+    { return rig.link.GetFirmwareProgress() >= 50; };
+    const auto barAtHalf = [&]
+    { return wizard.getProgress() == 50; };
+    ASSERT_TRUE (tickUntil (rig, uploadHalfSent));
+    ASSERT_TRUE (dispatchUntil (barAtHalf));
     amplora::test::snapshot (wizard, "FWUpdateWizard-uploading");
 
     // The rest of it, the restart, and the amplifier back on the carried firmware.
-    ASSERT_TRUE (tickUntil (rig, [&]
-                            { return rig.amplifier.GetLastUpload().complete; }));
+    const auto uploadSent = [&]
+    { return rig.link.GetFirmwareProgress() == 100; };
+    const auto backInApplication = [&]
+    { return rig.link.GetComState() == BaseCom::ConnectedToAppl; };
+    const auto shownComplete = [&]
+    { return wizard.getState() == UpdateComplete; };
+    ASSERT_TRUE (tickUntil (rig, uploadSent));
+    ASSERT_TRUE (rig.amplifier.WaitUntilIdle (5000));
+    ASSERT_TRUE (rig.amplifier.GetLastUpload().complete);
     ASSERT_TRUE (rig.amplifier.WaitUntilOnBus (SimulatedAmplifier::Mode::Application, 5000));
-    ASSERT_TRUE (tickUntil (rig, [&]
-                            { return rig.link.GetComState() == BaseCom::ConnectedToAppl; }));
-    ASSERT_TRUE (dispatchUntil ([&]
-                                { return wizard.getState() == UpdateComplete; }));
+    ASSERT_TRUE (tickUntil (rig, backInApplication));
+    ASSERT_TRUE (dispatchUntil (shownComplete));
     amplora::test::snapshot (wizard, "FWUpdateWizard-complete");
 }
 
