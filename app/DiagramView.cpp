@@ -36,10 +36,12 @@ DiagramView::DiagramView (juce::XmlElement* application, BinaryXmlWrapper* templ
     m_AddButton.addShortcut (juce::KeyPress::createFromDescription ("CTRL + N"));
     m_DeleteButton.addShortcut (juce::KeyPress::createFromDescription ("CTRL + D"));
 
+    // Hidden buttons take no shortcuts: a view without them cannot add or delete by keys.
     for (auto* button : { (juce::Button*) &m_AddButton, (juce::Button*) &m_DeleteButton })
     {
         button->addListener (this);
-        addAndMakeVisible (button);
+        addChildComponent (button);
+        button->setVisible (canAddAndDelete());
     }
 
     addChildComponent (m_Description);
@@ -168,7 +170,7 @@ void DiagramView::refit()
     m_Description.setTopLeftPosition (margin, margin);
     m_Description.fitToWidth (widest - 2 * margin);
 
-    const auto height = DiagramDocument::diagramHeight (total, (m_Flags & AddDeleteButtons) != 0, m_Description.getBottom());
+    const auto height = DiagramDocument::diagramHeight (total, canAddAndDelete(), m_Description.getBottom());
     const auto sizeChanges = getWidth() != widest || getHeight() != height;
     setSize (widest, height);
 
@@ -182,7 +184,7 @@ void DiagramView::resized()
     for (int k = 0; k < m_Cards.size(); ++k)
         m_Cards[k]->setTopLeftPosition (0, k * m_Cards.getFirst()->getHeight());
 
-    if ((m_Flags & AddDeleteButtons) != 0)
+    if (canAddAndDelete())
     {
         m_AddButton.setBounds (m_ButtonArea.withPosition (m_ListArea.getX() + margin, m_ListArea.getY() + margin));
         m_DeleteButton.setBounds (m_AddButton.getBounds().translated (m_ButtonArea.getWidth() + margin, 0));
@@ -213,7 +215,7 @@ void DiagramView::mouseUp (const juce::MouseEvent& event)
 bool DiagramView::keyPressed (const juce::KeyPress& key)
 {
     // Every other key goes on to the main window's shortcuts.
-    if (key.getKeyCode() != juce::KeyPress::deleteKey)
+    if (key.getKeyCode() != juce::KeyPress::deleteKey || ! canAddAndDelete())
         return false;
 
     deleteSelectedDevice();

@@ -89,6 +89,7 @@ private:
     void showAddMenu();
     int getSelectedIndex() const;
     int getCardsHeight() const;
+    bool canAddAndDelete() const noexcept { return (m_Flags & AddDeleteButtons) != 0; }
 
     juce::XmlElement* m_Application;
     int m_Flags;

@@ -227,3 +227,21 @@ TEST (DiagramDevice, OutlineIsOrangeOnlyWhenSelectedAndSyncing)
     EXPECT_GT (outlinePixels (juce::Colours::orange), 0);
     EXPECT_EQ (outlinePixels (accent), 0);
 }
+
+TEST (DiagramDevice, TheLockButtonOnlyFlipsItsState)
+{
+    CardFixture f (R"(<Device model="KORVA"><TESSORA/></Device>)");
+    const auto before = oneLine (*f.device);
+    auto* lock = f.card.getPasswordbutton();
+    EXPECT_FALSE (lock->getToggleState());
+
+    for (bool expected : { true, false })
+    {
+        lock->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (lock->getToggleState(), expected);
+    }
+
+    EXPECT_EQ (oneLine (*f.device), before);
+    EXPECT_FALSE (f.card.hasChanged());
+}

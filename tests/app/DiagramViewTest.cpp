@@ -397,3 +397,19 @@ TEST_F (DiagramViewTest, TheOverlayStaysInFrontOfAddedCards)
     EXPECT_LT (v.getIndexOfChildComponent (added), v.getIndexOfChildComponent (&v.getDescriptionView()));
     EXPECT_LT (v.getIndexOfChildComponent (v.getCard (0)), v.getIndexOfChildComponent (&v.getDescriptionView()));
 }
+
+TEST_F (DiagramViewTest, WithoutAddAndDeleteButtonsNoKeyAddsOrDeletes)
+{
+    auto& v = build (threeDevices, EditableLabels);
+    v.selectDevice (1, true);
+
+    EXPECT_FALSE (v.getAddButton().isVisible());
+    EXPECT_FALSE (v.getDeleteButton().isVisible());
+    EXPECT_FALSE (v.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_TRUE (boxes.shown.empty());
+    EXPECT_EQ (v.getNumCards(), 3);
+
+    auto& full = build (threeDevices);
+    EXPECT_TRUE (full.getAddButton().isVisible());
+    EXPECT_TRUE (full.getDeleteButton().isVisible());
+}
