@@ -42,8 +42,9 @@ juce::Array<const char*> portNames (Kind kind, int count)
 
 /** Audio ports sit in the upper half of the body, control ports in the lower; inputs and
     GPIs on the left, outputs and GPOs on the right. */
+bool isAudio (Kind kind) noexcept { return kind == Kind::input || kind == Kind::output; }
 bool isLeftSide (Kind kind) noexcept { return kind == Kind::input || kind == Kind::gpi; }
-int firstRowY (Kind kind) noexcept { return kind == Kind::input || kind == Kind::output ? 45 : 135; }
+int firstRowY (Kind kind) noexcept { return isAudio (kind) ? 45 : 135; }
 } // namespace
 
 DiagramDevice::DiagramDevice (int number, juce::XmlElement* device, bool editable, DeviceInfo info)
@@ -291,7 +292,7 @@ void DiagramDevice::paint (juce::Graphics& g)
     for (auto kind : DevicePorts::allKinds)
     {
         const auto names = portNames (kind, DevicePorts::countOf (m_DevInfo, kind));
-        const bool audio = kind == Kind::input || kind == Kind::output;
+        const bool audio = isAudio (kind);
         const int x = (isLeftSide (kind) ? 103 : 208) + (audio ? 0 : 2);
 
         for (int k = 0; k < names.size(); ++k)
@@ -306,7 +307,7 @@ void DiagramDevice::paint (juce::Graphics& g)
 
     for (auto kind : DevicePorts::allKinds)
     {
-        const bool audio = kind == Kind::input || kind == Kind::output;
+        const bool audio = isAudio (kind);
         const auto left = isLeftSide (kind);
 
         for (int k = 0; k < DevicePorts::countOf (m_DevInfo, kind); ++k)

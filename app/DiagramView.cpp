@@ -37,7 +37,7 @@ DiagramView::DiagramView (juce::XmlElement* application, BinaryXmlWrapper* templ
     m_DeleteButton.addShortcut (juce::KeyPress::createFromDescription ("CTRL + D"));
 
     // Hidden buttons take no shortcuts: a view without them cannot add or delete by keys.
-    for (auto* button : { (juce::Button*) &m_AddButton, (juce::Button*) &m_DeleteButton })
+    for (auto* button : std::initializer_list<juce::Button*> { &m_AddButton, &m_DeleteButton })
     {
         button->addListener (this);
         addChildComponent (button);
@@ -59,7 +59,7 @@ DiagramView::~DiagramView()
     for (auto* card : m_Cards)
         card->removeChangeListener (this);
 
-    for (auto* button : { (juce::Button*) &m_AddButton, (juce::Button*) &m_DeleteButton, (juce::Button*) &m_InfoButton })
+    for (auto* button : std::initializer_list<juce::Button*> { &m_AddButton, &m_DeleteButton, &m_InfoButton })
         button->removeListener (this);
 }
 
