@@ -2,6 +2,32 @@
 
 #include "update/FWUpdateWizard.h"
 
+namespace
+{
+/** The wizard's window: no title bar, no resizing, Escape does nothing. Closed from outside
+    (by the window manager), it does what the wizard's buttons would: OK once the update is
+    complete, Cancel before, and nothing while the amplifier is being written, so that the
+    dialog still ends only through the wizard. */
+class WizardWindow : public juce::DialogWindow
+{
+public:
+    explicit WizardWindow (FWUpdateWizard& wizard)
+        : juce::DialogWindow ("Firmware Update", juce::Colours::lightgrey, false),
+          m_Wizard (wizard)
+    {
+        setUsingNativeTitleBar (false);
+        setContentNonOwned (&wizard, true);
+        setResizable (false, false);
+        setTitleBarHeight (0);
+    }
+
+    void closeButtonPressed() override { m_Wizard.HandleEvent (m_Wizard.getState() == UpdateComplete ? NextPressed : CancelPressed); }
+
+private:
+    FWUpdateWizard& m_Wizard;
+};
+} // namespace
+
 FirmwareUpdateDialog& FirmwareUpdateDialog::modal()
 {
     static ModalFirmwareUpdateDialog dialog;
@@ -12,19 +38,13 @@ int ModalFirmwareUpdateDialog::run (AmploraCom& link)
 {
     FWUpdateWizard wizard (link, m_Timing);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setNonOwned (&wizard);
-    options.dialogTitle = "Firmware Update";
-    options.escapeKeyTriggersCloseButton = false;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.componentToCentreAround = m_CentreAround.getComponent();
+    auto window = std::make_unique<WizardWindow> (wizard);
+    window->centreAroundComponent (m_CentreAround.getComponent(), window->getWidth(), window->getHeight());
+    window->setVisible (true);
+    juce::Component::SafePointer<juce::DialogWindow> dialog (window.get());
 
-    // The dialog deletes itself once it is closed.
-    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
-
-    if (dialog != nullptr)
-        dialog->setTitleBarHeight (0);
+    // From here the modal manager owns the window: it deletes it once it is closed.
+    window.release()->enterModalState (true, nullptr, true);
 
     auto* messageManager = juce::MessageManager::getInstance();
 

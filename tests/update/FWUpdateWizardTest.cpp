@@ -125,6 +125,49 @@ TEST (FirmwareUpdateWizard, OffersANewerAmplifierTheWayBackAndLetsItBeCancelled)
     EXPECT_EQ (rig.amplifier.GetUploadCount(), 0);
 }
 
+TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideBeforeTheUploadIsCancel)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    ASSERT_TRUE (rig.connect());
+
+    const auto closeWindow = [] (FWUpdateWizard& w)
+    { w.findParentComponentOfClass<juce::DialogWindow>()->userTriedToCloseWindow(); };
+    WizardDriver driver ({
+                             WizardDriver::on (required, closeWindow),
+                             WizardDriver::when (
+                                 "the window to go", [] (FWUpdateWizard&)
+                                 { return false; },
+                                 [] (FWUpdateWizard&) {}),
+                         },
+                         5000);
+    const auto result = rig.runWizard();
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 0);
+}
+
+TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideWaitsForTheUploadAndThenIsOk)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    ASSERT_TRUE (rig.connect());
+
+    const auto closeWindow = [] (FWUpdateWizard& w)
+    { w.findParentComponentOfClass<juce::DialogWindow>()->userTriedToCloseWindow(); };
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (required),
+        WizardDriver::clickNextOn (readyToUpdate),
+        WizardDriver::on ("Firmware Updating", closeWindow),
+        WizardDriver::on (complete, closeWindow),
+    });
+    const auto result = rig.runWizard();
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (driver.statesSeen.back(), UpdateComplete);
+}
+
 TEST (FirmwareUpdateWizard, AnAmplifierBackOnItsOldFirmwareIsNoSuccess)
 {
     SKIP_WITHOUT_DISPLAY();
