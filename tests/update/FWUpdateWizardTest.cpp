@@ -75,6 +75,12 @@ struct UpdateRig
     AmploraCom link;
 };
 
+/** What a window manager does when the user closes the wizard's window. */
+void closeWindow (FWUpdateWizard& wizard)
+{
+    wizard.findParentComponentOfClass<juce::DialogWindow>()->userTriedToCloseWindow();
+}
+
 bool hasDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
@@ -131,8 +137,6 @@ TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideBeforeTheUploadIsCancel)
     UpdateRig rig (900);
     ASSERT_TRUE (rig.connect());
 
-    const auto closeWindow = [] (FWUpdateWizard& w)
-    { w.findParentComponentOfClass<juce::DialogWindow>()->userTriedToCloseWindow(); };
     WizardDriver driver ({
                              WizardDriver::on (required, closeWindow),
                              WizardDriver::when (
@@ -153,8 +157,6 @@ TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideWaitsForTheUploadAndThenI
     UpdateRig rig (900);
     ASSERT_TRUE (rig.connect());
 
-    const auto closeWindow = [] (FWUpdateWizard& w)
-    { w.findParentComponentOfClass<juce::DialogWindow>()->userTriedToCloseWindow(); };
     WizardDriver driver ({
         WizardDriver::clickNextOn (required),
         WizardDriver::clickNextOn (readyToUpdate),
