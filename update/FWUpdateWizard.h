@@ -25,7 +25,8 @@ class FWUpdateWizard : public juce::Component,
 public:
     static constexpr int NumSteps = 5;
 
-    /** The bar is taken as full from here: the rest of the upload is the restart. */
+    /** From here on the bar stands still and the worker waits for the amplifier to come
+        back from its restart. */
     static constexpr int ProgressDone = 90;
 
     /** Headlines and texts, indexed by WizardState (and UploadNotStartedTexts). */
@@ -48,7 +49,6 @@ public:
     juce::String getText() const { return m_Text.getText(); }
     juce::Button& getNextButton() noexcept { return m_NextButton; }
     juce::Button& getCancelButton() noexcept { return m_CancelButton; }
-    const WizardStep& getStepIndicator() const noexcept { return m_Step; }
 
     /** The bar's next value: ahead of the shown one by step, but never past the upload. */
     static int nextProgress (int shown, int upload, int step) noexcept { return juce::jmin (shown + step, upload); }
