@@ -5,6 +5,8 @@
 #include "support/SimulatedFirmware.h"
 #include "support/SimulatedUsbBus.h"
 
+#include <thread>
+
 using amplora::test::SimulatedAmplifier;
 using amplora::test::SimulatedFirmware;
 using amplora::test::SimulatedUsbBus;
@@ -224,6 +226,53 @@ TEST_F (Link, UploadSendsTheImageAndReconnectsInApplicationMode)
     EXPECT_TRUE (m_Amplifier.UploadMatchedImage());
     EXPECT_EQ (m_Amplifier.GetLastUpload().received, m_Firmware.GetImage());
     EXPECT_EQ (m_Amplifier.GetRevision(), 925u);
+}
+
+TEST_F (Link, UploadFollowedByAnotherThread)
+{
+    // As the firmware wizard does: its thread asks for the upload and follows the state and
+    // the progress while the message thread ticks the link.
+    Connect (Mode::BootLoader);
+    std::atomic<bool> followed { false }, stop { false };
+    std::vector<int> progress;
+
+    std::thread wizard ([&]
+                        {
+                            while (! stop && ! m_Link.ProgramFirmware())
+                                std::this_thread::yield();
+
+                            while (! stop)
+                            {
+                                const auto state = m_Link.GetComState();
+                                const auto now = m_Link.GetFirmwareProgress();
+
+                                if (progress.empty() || progress.back() != now)
+                                    progress.push_back (now);
+
+                                if (state == BaseCom::ConnectedToAppl && now == 100)
+                                {
+                                    followed = true;
+                                    return;
+                                }
+
+                                std::this_thread::yield();
+                            } });
+
+    for (int tick = 0; tick < 5000 && ! followed; ++tick)
+    {
+        m_Link.timerCallback();
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+
+    stop = true;
+    wizard.join();
+    ASSERT_TRUE (followed);
+    // It rises to 100 and stays there; while the amplifier restarts there is no product,
+    // and 0 (the wizard may see that before it sees 100).
+    progress.erase (std::remove (progress.begin(), progress.end(), 0), progress.end());
+    EXPECT_TRUE (std::is_sorted (progress.begin(), progress.end()));
+    EXPECT_EQ (progress.back(), 100);
+    EXPECT_EQ (m_Amplifier.GetLastUpload().received, m_Firmware.GetImage());
 }
 
 TEST_F (Link, ProgramFirmwareOnlyWhenConnectedToTheBootLoader)

@@ -467,3 +467,33 @@ TEST (CommandsLocking, TransfersOfTwoThreadsNeverInterleave)
 
     EXPECT_EQ (runs, 6) << "three readbacks and three programmings, one after the other";
 }
+
+TEST (CommandsLocking, ProgrammingWhileTheLinkTicksAndIsQueried)
+{
+    // As in the program: a worker thread programs while the message thread runs the state
+    // machine (which scans USB too) and the user interface reads the connection.
+    ConnectedAmplifier device;
+    ASSERT_TRUE (device.Connect());
+    const auto programmed = makeDevice();
+    std::atomic<bool> programming { true };
+    std::atomic<int> programmedOk { 0 };
+
+    std::thread worker ([&]
+                        {
+                            for (int i = 0; i < 3; ++i)
+                                if (device.link.ProgramDevice (programmed.get()))
+                                    ++programmedOk;
+                            programming = false; });
+
+    while (programming)
+    {
+        device.link.timerCallback();
+        EXPECT_EQ (device.link.GetComState(), BaseCom::ConnectedToAppl);
+        EXPECT_EQ (device.link.GetDeviceModelId(), 4);
+        EXPECT_EQ (device.link.GetDeviceModelName(), "Korva 150/2M");
+        std::this_thread::yield();
+    }
+
+    worker.join();
+    EXPECT_EQ (programmedOk.load(), 3);
+}
