@@ -9,8 +9,30 @@ struct BaseCom::PlatformServices
     SysfsUsbRegistry usb;
 };
 
+namespace
+{
+const BaseCom::ScopedServices* installedServices = nullptr;
+} // namespace
+
+BaseCom::ScopedServices::ScopedServices (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing)
+    : m_MidiPorts (midiPorts),
+      m_UsbRegistry (usbRegistry),
+      m_Timing (timing)
+{
+    jassert (installedServices == nullptr);
+    installedServices = this;
+}
+
+BaseCom::ScopedServices::~ScopedServices()
+{
+    installedServices = nullptr;
+}
+
 BaseCom::BaseCom()
-    : BaseCom (std::make_unique<PlatformServices>(), nullptr, nullptr, {})
+    : BaseCom (installedServices == nullptr ? std::make_unique<PlatformServices>() : nullptr,
+               installedServices == nullptr ? nullptr : &installedServices->m_MidiPorts,
+               installedServices == nullptr ? nullptr : &installedServices->m_UsbRegistry,
+               installedServices == nullptr ? LinkTiming {} : installedServices->m_Timing)
 {
 }
 

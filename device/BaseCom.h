@@ -33,7 +33,26 @@ public:
         UpdatingFirmware ///< uploading a firmware image
     };
 
-    /** A link on the system's MIDI ports and USB devices. */
+    /** Puts other ports and USB devices in place of the system's, for every link made with
+        the default constructor while it lives. The program's shared link is always made that
+        way, so this is how a test puts a simulated amplifier behind it: install one before
+        the first holder creates the link. Not nested: one at a time, on the message thread. */
+    class ScopedServices
+    {
+    public:
+        ScopedServices (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing = {});
+        ~ScopedServices();
+
+    private:
+        friend class BaseCom;
+        MidiPortService& m_MidiPorts;
+        UsbRegistry& m_UsbRegistry;
+        const LinkTiming m_Timing;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedServices)
+    };
+
+    /** A link on the system's MIDI ports and USB devices (or those of a ScopedServices). */
     BaseCom();
 
     /** A link on the given services (which must outlive it) with the given waits. */

@@ -63,6 +63,28 @@ TEST (AmploraCom, OneInstanceIsSharedByItsHolders)
     EXPECT_EQ (first->GetProducts().size(), ProductCatalogue::NumProducts);
 }
 
+TEST (AmploraCom, SharedLinkRunsOnServicesPutInPlaceBeforeItsFirstHolder)
+{
+    SimulatedAmplifier amplifier (ConnectedAmplifier::CatalogueProduct (4));
+    amplifier.SetSerialNumber (4711);
+    amplifier.PlugIn();
+
+    {
+        const BaseCom::ScopedServices services (amplifier, amplifier, ConnectedAmplifier::QuickTiming());
+        const juce::SharedResourcePointer<AmploraCom> first;
+        const juce::SharedResourcePointer<AmploraCom> second;
+
+        EXPECT_EQ (&*first, &*second);
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (*first));
+        EXPECT_EQ (second->GetComState(), BaseCom::ConnectedToAppl);
+        EXPECT_EQ (second->GetDeviceSerialNo(), 4711u);
+    }
+
+    // Once the services are gone, a new link looks at the system again: nothing attached here.
+    const juce::SharedResourcePointer<AmploraCom> later;
+    EXPECT_FALSE (SimulatedAmplifier::TickUntilConnected (*later));
+}
+
 TEST (AmploraCom, ConnectsToTheEarlierModelOfTheCatalogue)
 {
     SimulatedAmplifier korva150_2M (ConnectedAmplifier::CatalogueProduct (4));
