@@ -6,26 +6,26 @@
 
 namespace
 {
-    /** The framework cannot run without an X display; say so instead of crashing inside it.
+/** The framework cannot run without an X display; say so instead of crashing inside it.
         Only local displays (":N") can be checked without connecting. */
-    bool displayLooksReachable()
-    {
-        const char* display = std::getenv ("DISPLAY");
+bool displayLooksReachable()
+{
+    const char* display = std::getenv ("DISPLAY");
 
-        if (display == nullptr || *display == 0)
-            return false;
+    if (display == nullptr || *display == 0)
+        return false;
 
-        const juce::String name (display);
+    const juce::String name (display);
 
-        if (! name.startsWithChar (':'))
-            return true;
+    if (! name.startsWithChar (':'))
+        return true;
 
-        const auto number = name.substring (1).upToFirstOccurrenceOf (".", false, false);
-        struct stat info;
-        return ::stat (("/tmp/.X11-unix/X" + number).toRawUTF8(), &info) == 0;
-    }
+    const auto number = name.substring (1).upToFirstOccurrenceOf (".", false, false);
+    struct stat info;
+    return ::stat (("/tmp/.X11-unix/X" + number).toRawUTF8(), &info) == 0;
+}
 
-    juce::JUCEApplicationBase* createApplication() { return new AmploraApplication(); }
+juce::JUCEApplicationBase* createApplication() { return new AmploraApplication(); }
 } // namespace
 
 int main (int argc, char* argv[])

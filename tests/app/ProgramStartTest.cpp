@@ -5,28 +5,28 @@
 
 namespace
 {
-    struct ProgramRun
+struct ProgramRun
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+ProgramRun runProgram (const juce::StringArray& environmentPrefix)
+{
+    juce::StringArray command (environmentPrefix);
+    command.add (AMPLORA_PROGRAM_PATH);
+
+    juce::ChildProcess process;
+    ProgramRun run;
+
+    if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    ProgramRun runProgram (const juce::StringArray& environmentPrefix)
-    {
-        juce::StringArray command (environmentPrefix);
-        command.add (AMPLORA_PROGRAM_PATH);
-
-        juce::ChildProcess process;
-        ProgramRun run;
-
-        if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            run.output = process.readAllProcessOutput();
-            run.exitCode = process.waitForProcessToFinish (10000) ? (int) process.getExitCode() : -1;
-        }
-
-        return run;
+        run.output = process.readAllProcessOutput();
+        run.exitCode = process.waitForProcessToFinish (10000) ? (int) process.getExitCode() : -1;
     }
+
+    return run;
+}
 } // namespace
 
 TEST (ProgramStart, WithoutADisplayItSaysSoInOneLineAndFails)

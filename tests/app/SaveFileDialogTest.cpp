@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "app/SaveFileDialog.h"
+#include "model/RowItem.h"
+#include "model/ScopedFileSizeLimit.h"
+#include "model/SharedInfo.h"
+#include "model/XmlEncoder.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/Snapshots.h"
+#include "support/TestSupport.h"
+
+using amplora::test::ScopedTemporaryHome;
+using amplora::test::ScriptedMessageBoxes;
+
+namespace
+{
+/** Answers the file chooser from a script and records where it started. */
+struct ScriptedChooser final : SaveFileDialog::TargetChooser
+{
+    juce::File chooseFileToSave (const juce::File& initialFile) override
+    {
+        initialFiles.add (initialFile.getFullPathName());
+        return answer;
+    }
+
+    juce::File answer;
+    juce::StringArray initialFiles;
+};
+
+juce::File folder() { return SharedInfo::GetApplicationDocFolder(); }
+
+juce::String textOf (const juce::XmlElement& application, const char* tag) { return application.getChildElementAllSubText (tag, "-"); }
+
+template <typename Widget>
+Widget* childNamed (juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* widget = dynamic_cast<Widget*> (child); widget != nullptr && widget->getName() == name)
+            return widget;
+
+    return nullptr;
+}
+
+juce::Button* buttonNamed (juce::Component& parent, const juce::String& name) { return childNamed<juce::Button> (parent, name); }
+juce::Label* labelNamed (juce::Component& parent, const juce::String& name) { return childNamed<juce::Label> (parent, name); }
+
+struct SaveFileDialogTest : ::testing::Test
+{
+    ScopedTemporaryHome home;
+    std::unique_ptr<juce::XmlElement> application = juce::parseXML (
+        "<Application><Title>Hall</Title><Author>Ann</Author><Description>Two zones</Description>"
+        "<SvnRevision>600</SvnRevision><Device name=\"Stage\" model=\"KORVA\"/></Application>");
+    ScriptedMessageBoxes boxes;
+    ScriptedChooser chooser;
+    SaveFileDialog dialog { *application, SharedInfo::ProgramSvnRev, boxes, chooser };
+};
+} // namespace
+
+TEST (SaveFileDialog, ChooserStartsFromTheTitleAsALegalFileName)
+{
+    const ScopedTemporaryHome home;
+    const struct
+    {
+        const char* title;
+        const char* fileName;
+    } cases[] = {
+        { "Hall A", "Hall A.sapl" },
+        { "Bar/Stage: left?", "BarStage left.sapl" },
+        { "", "Untitled.sapl" },
+        { "...", "Untitled....sapl" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        const auto file = SaveFileDialog::initialFileFor (c.title);
+        EXPECT_EQ (file.getParentDirectory(), folder());
+        EXPECT_EQ (file.getFileName(), c.fileName);
+    }
+}
+
+TEST (SaveFileDialog, NameWithoutExtensionGetsTheApplicationOne)
+{
+    const juce::File base ("/tmp/x");
+    EXPECT_EQ (SaveFileDialog::targetFor (base.getChildFile ("Hall")).getFileName(), "Hall.sapl");
+    EXPECT_EQ (SaveFileDialog::targetFor (base.getChildFile ("Hall.sapl")).getFileName(), "Hall.sapl");
+    EXPECT_EQ (SaveFileDialog::targetFor (base.getChildFile ("Hall.xml")).getFileName(), "Hall.xml");
+}
+
+TEST_F (SaveFileDialogTest, FieldsStartFromTheDocumentAndKeepTheirTextWhereItHasNone)
+{
+    juce::XmlElement bare ("Application");
+    bare.createNewChildElement ("Author")->addTextElement ("Bob");
+    SaveFileDialog fresh (bare, 927, boxes, chooser);
+
+    chooser.answer = juce::File();
+    buttonNamed (fresh, "Save")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_EQ (chooser.initialFiles.size(), 1);
+    EXPECT_TRUE (chooser.initialFiles[0].endsWith ("Specify title here.sapl"));
+    EXPECT_EQ (labelNamed (fresh, "AuthorEdit")->getText(), "Bob");
+    EXPECT_EQ (labelNamed (dialog, "TitleEdit")->getText(), "Hall");
+    EXPECT_FALSE (bare.getChildByName ("Title")) << "a cancelled chooser changes nothing";
+}
+
+TEST_F (SaveFileDialogTest, WritesScrambledOrPlainAndTheFileReadsBackAsThisRevision)
+{
+    for (const bool plain : { false, true })
+    {
+        SCOPED_TRACE (plain ? "plain" : "scrambled");
+        const auto target = folder().getChildFile (plain ? "Plain.sapl" : "Scrambled.sapl");
+        labelNamed (dialog, "TitleEdit")->setText ("Hall B", juce::dontSendNotification);
+
+        ASSERT_TRUE (dialog.saveTo (target, plain));
+        EXPECT_EQ (dialog.getWrittenFile(), target);
+
+        juce::MemoryBlock bytes;
+        target.loadFileAsData (bytes);
+        const auto start = juce::String::fromUTF8 ((const char*) bytes.getData(), 5);
+        EXPECT_EQ (plain, start == "<?xml");
+        EXPECT_EQ (! plain, std::memcmp (bytes.getData(), XmlEncoder::Magic.data(), XmlEncoder::MagicSize) == 0);
+
+        RowItem row (target);
+        ASSERT_NE (row.m_Xml, nullptr);
+        EXPECT_EQ (textOf (*row.m_Xml, "SvnRevision"), "927");
+        EXPECT_EQ (textOf (*row.m_Xml, "Title"), "Hall B");
+        EXPECT_EQ (textOf (*row.m_Xml, "Description"), "Two zones");
+        EXPECT_NE (row.m_Xml->getChildByName ("Device"), nullptr);
+    }
+
+    EXPECT_TRUE (boxes.shown.empty());
+}
+
+TEST_F (SaveFileDialogTest, AsksAgainWhenTheAddedExtensionNamesAnExistingFile)
+{
+    const auto existing = folder().getChildFile ("Hall.sapl");
+    existing.replaceWithText ("keep me");
+
+    boxes.answer (0);
+    EXPECT_FALSE (dialog.saveTo (folder().getChildFile ("Hall"), false));
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+    ASSERT_EQ (boxes.titles(), juce::StringArray ("Replace existing file?"));
+
+    boxes.answer (1);
+    EXPECT_TRUE (dialog.saveTo (folder().getChildFile ("Hall"), false));
+    EXPECT_NE (existing.loadFileAsString(), "keep me");
+
+    // The chooser itself asked about a name typed with its extension.
+    EXPECT_TRUE (dialog.saveTo (existing, false));
+    EXPECT_EQ (boxes.shown.size(), 2u);
+}
+
+TEST_F (SaveFileDialogTest, FailedWriteIsReportedAndKeepsTheDialogAndTheEdits)
+{
+    const auto notAFolder = folder().getChildFile ("file");
+    notAFolder.replaceWithText ("x");
+    const auto existing = folder().getChildFile ("Full.sapl");
+    existing.replaceWithText (juce::String::repeatedString ("old ", 1000));
+
+    const struct
+    {
+        juce::File target;
+        std::optional<rlim_t> sizeLimit;
+        const char* reason;
+    } cases[] = {
+        { notAFolder.getChildFile ("Hall.sapl"), {}, "cannot be written to" },
+        { existing, 64, "disk may be full" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reason);
+        boxes.shown.clear();
+        {
+            std::optional<amplora::test::ScopedFileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace (*c.sizeLimit);
+
+            labelNamed (dialog, "AuthorEdit")->setText ("Edited", juce::dontSendNotification);
+            EXPECT_FALSE (dialog.saveTo (c.target, false));
+        }
+
+        ASSERT_EQ (boxes.shown.size(), 1u);
+        EXPECT_EQ (boxes.shown[0].title, "Save failed");
+        EXPECT_EQ (boxes.shown[0].icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_TRUE (boxes.shown[0].text.contains (c.reason)) << boxes.shown[0].text;
+        EXPECT_EQ (dialog.getWrittenFile(), juce::File());
+        EXPECT_EQ (textOf (*application, "Author"), "Edited");
+    }
+
+    EXPECT_EQ (existing.getSize(), 4000) << "a failed write leaves the old file whole";
+}
+
+TEST (Snapshots, SaveFileDialog)
+{
+    const ScopedTemporaryHome home;
+    auto application = juce::parseXML ("<Application><Title>Conference Room</Title><Author>Ann Example</Author>"
+                                       "<Description>Two zones, one paging input.\nLevels set on site.</Description></Application>");
+    SaveFileDialog dialog (*application, 927);
+    amplora::test::snapshot (dialog, "SaveFileDialog-filled");
+}
