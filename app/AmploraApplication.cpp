@@ -1,5 +1,7 @@
 #include "app/AmploraApplication.h"
 
+#include "app/MainContentComponent.h"
+#include "model/EmbeddedResources.h"
 #include "panels/ColourScheme.h"
 
 void AmploraApplication::initialise (const juce::String&)
@@ -15,16 +17,35 @@ void AmploraApplication::shutdown()
 
 AmploraApplication::MainWindow::MainWindow()
     : DocumentWindow ("Amplora",
-                      juce::Colours::lightgrey,
-                      DocumentWindow::allButtons)
+                      juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::allButtons,
+                      false)
 {
+    setOpaque (true);
+    setResizable (true, false);
+    setResizeLimits (MainLayout::minimumWidth, MainLayout::minimumHeight, MainLayout::maximumWidth, MainLayout::maximumHeight);
     setUsingNativeTitleBar (true);
-    setResizable (true, true);
-    centreWithSize (1024, 768);
+    setDropShadowEnabled (true);
+
+    if (const auto icon = EmbeddedResources::find ("zemIcon_png"); icon.exists())
+        setIcon (juce::ImageCache::getFromMemory (icon.data, (int) icon.size));
+
+    addToDesktop();
+    setContentOwned (new MainContentComponent(), true);
+    centreWithSize (getWidth(), getHeight());
     setVisible (true);
 }
 
 void AmploraApplication::MainWindow::closeButtonPressed()
 {
-    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    // The window manager delivers the close even while a dialog runs over the window: the
+    // dialog's loop would be left running on a deleted window.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    if (auto* content = dynamic_cast<MainContentComponent*> (getContentComponent()); content != nullptr && ! content->confirmClose())
+        return;
+
+    if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
 }

@@ -16,6 +16,18 @@ public:
     }
 };
 
+class ModalLauncher final : public SaveFileDialog::Launcher
+{
+public:
+    juce::File run (juce::XmlElement& application, int svnRev, juce::Component* centreAround) override
+    {
+        SaveFileDialog dialog (application, svnRev);
+        const auto background = dialog.findColour (juce::ResizableWindow::backgroundColourId);
+        const int result = juce::DialogWindow::showModalDialog ("Save File", &dialog, centreAround, background, true, false, false);
+        return result == 1 ? dialog.getWrittenFile() : juce::File();
+    }
+};
+
 juce::String writeFailureText (UserFileWriter::Result result, const juce::File& target)
 {
     juce::String reason;
@@ -44,6 +56,12 @@ juce::String textOf (const juce::XmlElement& application, juce::StringRef tag, c
     return child != nullptr ? child->getAllSubText() : otherwise;
 }
 } // namespace
+
+SaveFileDialog::Launcher& SaveFileDialog::Launcher::modal()
+{
+    static ModalLauncher launcher;
+    return launcher;
+}
 
 SaveFileDialog::TargetChooser& SaveFileDialog::TargetChooser::native()
 {

@@ -24,6 +24,20 @@ public:
         static TargetChooser& native();
     };
 
+    /** Shows the dialog over a window and waits for it: the main window saves through this, so
+        that what follows a save can be tested without clicking. */
+    class Launcher
+    {
+    public:
+        virtual ~Launcher() = default;
+
+        /** The file written, or File() when the user cancelled. */
+        virtual juce::File run (juce::XmlElement& application, int svnRev, juce::Component* centreAround) = 0;
+
+        /** The modal "Save File" dialog with the native chooser and message boxes. */
+        static Launcher& modal();
+    };
+
     SaveFileDialog (juce::XmlElement& application,
                     int svnRev,
                     MessageBoxes& boxes = MessageBoxes::modal(),

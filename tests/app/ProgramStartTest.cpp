@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/AmploraApplication.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -47,6 +48,7 @@ TEST (MainWindow, OpensTitledAmploraAndClosesCleanly)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
 
+    const amplora::test::ScopedTemporaryHome home;
     auto window = std::make_unique<AmploraApplication::MainWindow>();
     EXPECT_EQ (window->getName(), "Amplora");
     EXPECT_TRUE (window->isOnDesktop());

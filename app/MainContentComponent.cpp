@@ -1,0 +1,414 @@
+#include "app/MainContentComponent.h"
+
+#include "app/BottomBar.h"
+#include "model/EmbeddedResources.h"
+#include "model/SharedInfo.h"
+#include "model/XmlHelper.h"
+
+const juce::String MainContentComponent::VersionText { "v" + juce::String (JUCE_APPLICATION_VERSION_STRING) + "r" + juce::String (SharedInfo::ProgramSvnRev) };
+const juce::URL MainContentComponent::ProductPage { "https://amplora.example.org/download" };
+
+namespace
+{
+const juce::String savePromptTitle { "Save current application?" };
+
+/** Tells the user through the window's message boxes what became of a converted file. */
+class BoxNotifier final : public RowItem::Notifier
+{
+public:
+    explicit BoxNotifier (MessageBoxes& boxes)
+        : m_boxes (boxes)
+    {
+    }
+
+    void ShowNotice (const juce::String& title, const juce::String& text) override
+    {
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, title, text);
+    }
+
+private:
+    MessageBoxes& m_boxes;
+};
+
+juce::Image embeddedImage (const char* resourceName)
+{
+    const auto resource = EmbeddedResources::find (resourceName);
+    return resource.exists() ? juce::ImageCache::getFromMemory (resource.data, (int) resource.size) : juce::Image();
+}
+} // namespace
+
+MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog::Launcher& saveDialog)
+    : juce::Thread ("Program Thread"),
+      m_boxes (boxes),
+      m_saveDialog (saveDialog),
+      m_saveButton (std::make_unique<juce::TextButton> ("Save")),
+      m_programButton (std::make_unique<juce::TextButton> ("Program")),
+      m_statusLabel (std::make_unique<juce::Label>()),
+      m_versionLabel (std::make_unique<juce::Label> ("Version", VersionText)),
+      m_newVersionLink (std::make_unique<juce::HyperlinkButton> ("New version available!", ProductPage)),
+      m_viewport (std::make_unique<juce::Viewport>()),
+      m_listBox (std::make_unique<juce::ListBox>())
+{
+    m_logo = embeddedImage ("zemLogo_png");
+
+    addAndMakeVisible (*m_saveButton);
+    m_saveButton->addListener (this);
+    addAndMakeVisible (*m_programButton);
+    m_programButton->addListener (this);
+    m_programButton->setEnabled (false);
+
+    m_statusLabel->setJustificationType (juce::Justification::centredRight);
+    m_statusLabel->setFont (juce::Font (13.0f));
+    addAndMakeVisible (*m_statusLabel);
+
+    m_versionLabel->setColour (juce::Label::textColourId, juce::Colours::darkgrey);
+    m_versionLabel->setJustificationType (juce::Justification::centred);
+    m_versionLabel->setFont (juce::Font (13.0f));
+    addAndMakeVisible (*m_versionLabel);
+
+    if (m_updateStatus == 1 || m_updateStatus == 2)
+    {
+        m_versionLabel->setJustificationType (juce::Justification::centredRight);
+        m_newVersionLink->setColour (juce::HyperlinkButton::textColourId, juce::Colours::red);
+        m_newVersionLink->setFont (juce::Font (13.0f, juce::Font::underlined), false, juce::Justification::centredLeft);
+        addAndMakeVisible (*m_newVersionLink);
+    }
+
+    addAndMakeVisible (*m_viewport);
+
+    refreshFiles (false);
+
+    m_listBox->setRowHeight (ListRowHeight);
+    m_listBox->setModel (this);
+    addAndMakeVisible (*m_listBox);
+    m_listBox->selectRow (0, true, true);
+
+    m_saveButton->addShortcut (juce::KeyPress::createFromDescription ("CTRL + S"));
+    m_programButton->addShortcut (juce::KeyPress::createFromDescription ("CTRL + P"));
+
+    setSize (MainLayout::minimumWidth, MainLayout::minimumHeight);
+    startTimer (PollIntervalMs);
+}
+
+MainContentComponent::~MainContentComponent()
+{
+    stopTimer();
+
+    if (isThreadRunning())
+        stopThread (ProgramThreadStopTimeoutMs);
+
+    m_listBox->setModel (nullptr);
+    m_saveButton->removeListener (this);
+    m_programButton->removeListener (this);
+}
+
+//==============================================================================
+void MainContentComponent::refreshFiles (bool onlyNew, const juce::File& writtenFile)
+{
+    if (onlyNew)
+        m_rows.refreshNew (writtenFile);
+    else
+        m_rows.refreshAll (m_templates->GetArrayOf (ApplicationTemplates));
+}
+
+bool MainContentComponent::checkForChanges()
+{
+    return false;
+}
+
+void MainContentComponent::syncEnable (bool on)
+{
+    m_programButton->setColour (juce::TextButton::buttonColourId,
+                                on ? juce::Colours::orange : getLookAndFeel().findColour (juce::TextButton::buttonColourId));
+    m_programButton->setButtonText (on ? "Sync Enabled" : "Program");
+    m_syncEnabled = on;
+}
+
+//==============================================================================
+int MainContentComponent::getNumRows()
+{
+    return m_rows.size();
+}
+
+void MainContentComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (const auto* item = m_rows[row])
+        drawRow (*item, g, width, height, selected);
+}
+
+void MainContentComponent::drawRow (const RowItem& row, juce::Graphics& g, int width, int height, bool selected) const
+{
+    const auto accent = findColour (juce::ResizableWindow::backgroundColourId); // replaced by the scheme's accent
+    const bool factory = row.IsFactoryRow();
+    auto titleColour = juce::Colours::black;
+    auto authorColour = factory ? accent : juce::Colours::grey;
+
+    if (selected)
+    {
+        g.setGradientFill ({ accent.brighter (0.4f), 0.0f, 0.0f, accent, 0.0f, (float) height, false });
+        g.fillAll();
+        titleColour = juce::Colours::white;
+        authorColour = factory ? accent.brighter (1.0f) : juce::Colours::lightgrey;
+    }
+
+    const int titleHeight = juce::jmax (juce::roundToInt (0.6 * height) - 6, 0);
+    const int authorHeight = juce::jmax (juce::roundToInt (0.4 * height) - 4, 0);
+
+    g.setColour (titleColour);
+    g.setFont ((float) titleHeight);
+    g.drawText (ApplicationList::titleOf (row), 4, 4, width - 4, titleHeight, juce::Justification::topLeft, true);
+
+    g.setColour (authorColour);
+    g.setFont ((float) authorHeight);
+    g.drawText (ApplicationList::authorOf (row), 4, juce::roundToInt (0.6 * height), width - 4, authorHeight, juce::Justification::topLeft, true);
+
+    g.setColour (juce::Colours::lightgrey.withAlpha (0.5f));
+    g.drawHorizontalLine (height - 1, 0.0f, (float) width);
+}
+
+void MainContentComponent::showRowSelected (int index)
+{
+    const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
+
+    if (index >= 0)
+        m_listBox->selectRow (index, true, true);
+    else
+        m_listBox->deselectAllRows();
+}
+
+void MainContentComponent::selectedRowsChanged (int lastRowSelected)
+{
+    if (m_selectingQuietly)
+        return;
+
+    syncEnable (false);
+
+    if (lastRowSelected < 0)
+    {
+        if (m_rows.size() > 0)
+            m_listBox->selectRow (0);
+
+        return;
+    }
+
+    auto* clicked = m_rows[lastRowSelected];
+
+    if (clicked == nullptr)
+        return;
+
+    if (m_application != nullptr)
+    {
+        checkForChanges();
+
+        if (m_changed
+            && m_boxes.askTwoButtons (juce::MessageBoxIconType::QuestionIcon,
+                                      savePromptTitle,
+                                      "Do you want to save the current application before selecting a new one?",
+                                      "Yes",
+                                      "No"))
+        {
+            if (runSaveDialog() == juce::File())
+            {
+                // Nothing was saved: stay on the loaded document with its edits.
+                showRowSelected (m_selectedRow);
+                return;
+            }
+        }
+    }
+
+    // A save inserts its file at the top, so the clicked row may have moved down.
+    const int index = m_rows.indexOf (clicked);
+    showRowSelected (index);
+    loadRow (index);
+}
+
+void MainContentComponent::loadRow (int index)
+{
+    auto* row = m_rows[index];
+    jassert (row != nullptr && row->m_Xml != nullptr);
+
+    m_application = std::make_unique<juce::XmlElement> (*row->m_Xml);
+    buildDiagram (true);
+
+    BoxNotifier notifier (m_boxes);
+    row->backupIfConverted (notifier);
+
+    m_changed = false;
+    m_selectedRow = index;
+}
+
+void MainContentComponent::buildDiagram (bool)
+{
+    resized();
+}
+
+void MainContentComponent::deleteKeyPressed (int row)
+{
+    const auto* item = m_rows[row];
+
+    if (item == nullptr || item->IsFactoryRow())
+        return;
+
+    if (! m_boxes.askTwoButtons (juce::MessageBoxIconType::QuestionIcon,
+                                 "Delete current application?",
+                                 "Do you want to delete the current application, " + ApplicationList::titleOf (*item) + "?",
+                                 "Yes",
+                                 "No"))
+        return;
+
+    const auto file = item->m_File;
+
+    if (! m_rows.deleteRow (row))
+    {
+        m_boxes.showMessage (juce::MessageBoxIconType::WarningIcon,
+                             "Delete failed",
+                             "The application could not be deleted:\n" + file.getFullPathName());
+        return;
+    }
+
+    // The loaded document's row is gone; nothing may be saved over the row that takes its index.
+    m_selectedRow = -1;
+    {
+        const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
+        m_listBox->updateContent();
+        m_listBox->deselectAllRows();
+    }
+
+    m_listBox->selectRow (juce::jmax (0, row - 1));
+    m_listBox->repaint();
+}
+
+//==============================================================================
+juce::File MainContentComponent::runSaveDialog()
+{
+    if (m_rows.size() == 0 || m_application == nullptr)
+        return {};
+
+    const auto* loadedRow = m_rows[m_selectedRow];
+    const bool factory = loadedRow != nullptr && loadedRow->IsFactoryRow();
+    const juce::XmlElement before (*m_application);
+
+    // A factory application is saved as the user's own: the dialog does not offer its texts.
+    if (factory)
+    {
+        XmlHelper::SetApplicationTitle (m_application.get(), "Title");
+        XmlHelper::SetApplicationAuthor (m_application.get(), "Author");
+        XmlHelper::SetApplicationDescription (m_application.get(), "Description");
+    }
+
+    const auto written = m_saveDialog.run (*m_application, SharedInfo::ProgramSvnRev, this);
+
+    if (written == juce::File())
+    {
+        if (factory)
+            m_application = std::make_unique<juce::XmlElement> (before);
+
+        return {};
+    }
+
+    refreshFiles (true, written);
+    {
+        const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
+        m_listBox->updateContent();
+    }
+    m_listBox->repaint();
+    return written;
+}
+
+void MainContentComponent::saveCurrentApplication()
+{
+    const auto* loadedRow = m_rows[m_selectedRow];
+    const auto written = runSaveDialog();
+
+    if (written == juce::File())
+        return;
+
+    m_changed = false;
+    const int writtenRow = m_rows.indexOfFile (written);
+
+    if (writtenRow < 0)
+    {
+        // Saved outside the list (another extension): the working copy stays as it is.
+        m_selectedRow = m_rows.indexOf (loadedRow);
+        showRowSelected (m_selectedRow);
+        return;
+    }
+
+    m_selectedRow = writtenRow;
+    showRowSelected (writtenRow);
+    m_application = std::make_unique<juce::XmlElement> (*m_rows[writtenRow]->m_Xml);
+    buildDiagram (false);
+}
+
+bool MainContentComponent::confirmClose()
+{
+    syncEnable (false);
+    checkForChanges();
+
+    if (! m_changed
+        || ! m_boxes.askTwoButtons (juce::MessageBoxIconType::QuestionIcon,
+                                    savePromptTitle,
+                                    "Do you want to save the current application before closing?",
+                                    "Yes",
+                                    "No"))
+        return true;
+
+    saveCurrentApplication();
+    return ! m_changed;
+}
+
+//==============================================================================
+void MainContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == m_saveButton.get())
+        saveCurrentApplication();
+}
+
+void MainContentComponent::timerCallback()
+{
+    if (std::exchange (m_newerFilesMessagePending, false) && m_rows.newerFilesFound())
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
+                             "Newer Applications detected",
+                             "Applications saved by a newer version of the Amplora\n"
+                             "have been detected and removed from list.\n"
+                             "In order to open these applications, please download the latest Amplora.");
+}
+
+void MainContentComponent::run()
+{
+}
+
+//==============================================================================
+void MainContentComponent::resized()
+{
+    const bool linkShown = m_newVersionLink->isVisible();
+    m_layout = MainLayout::compute (getWidth(), getHeight(), 0, m_viewport->getScrollBarThickness(), linkShown);
+
+    m_listBox->setBounds (m_layout.list);
+    m_viewport->setBounds (m_layout.viewport);
+    m_saveButton->setBounds (m_layout.saveButton);
+    m_programButton->setBounds (m_layout.programButton);
+    m_statusLabel->setBounds (m_layout.statusLabel);
+    m_versionLabel->setBounds (m_layout.versionLabel);
+
+    if (linkShown)
+    {
+        m_newVersionLink->setBounds (m_layout.newVersionLink);
+        m_newVersionLink->changeWidthToFitText();
+    }
+}
+
+void MainContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+
+    const auto background = findColour (juce::ResizableWindow::backgroundColourId);
+    BottomBar::paint (g, m_layout.bottomBar, background);
+
+    if (m_logo.isValid())
+        g.drawImage (m_logo, m_layout.logo.toFloat(), juce::RectanglePlacement::centred);
+
+    g.setColour (background);
+    g.drawVerticalLine (m_layout.list.getRight(), 0.0f, (float) m_layout.bottomBar.getY());
+    g.drawVerticalLine (m_layout.viewport.getRight(), 0.0f, (float) m_layout.bottomBar.getY());
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "app/ApplicationList.h"
+#include "app/MainLayout.h"
+#include "app/MessageBoxes.h"
+#include "app/SaveFileDialog.h"
+#include "device/AmploraCom.h"
+#include "model/BinaryXmlWrapper.h"
+
+/** The content of the main window and the controller of the whole user interface: the list of
+    applications on the left, the diagram of the loaded one beside it, the setup panels of the
+    selected device on the right, and the bottom bar with Save, Program, the connection status
+    and the version. It loads, saves and deletes applications and follows the connected
+    amplifier on a 500 ms timer. */
+class MainContentComponent : public juce::Component,
+                             public juce::Button::Listener,
+                             public juce::ListBoxModel,
+                             public juce::Timer,
+                             public juce::Thread
+{
+public:
+    static constexpr int PollIntervalMs = 500;
+    static constexpr int ProgramThreadStopTimeoutMs = 2000;
+    static constexpr int ListRowHeight = 46;
+
+    /** The version text of the bottom bar: "v" + version + "r" + revision. */
+    static const juce::String VersionText;
+    /** Where the new-version link leads. */
+    static const juce::URL ProductPage;
+
+    /** Builds everything and loads the first application. Boxes and the save dialog go through
+        the given seams (the real ones in the program). */
+    explicit MainContentComponent (MessageBoxes& boxes = MessageBoxes::modal(),
+                                   SaveFileDialog::Launcher& saveDialog = SaveFileDialog::Launcher::modal());
+    ~MainContentComponent() override;
+
+    /** The close prompt: offers to save unsaved edits. False when the window must stay open
+        (the user chose to save and the save did not happen). */
+    bool confirmClose();
+
+    /** Fills the list (false: the full scan at start-up) or adds what a save wrote (true). */
+    void refreshFiles (bool onlyNew, const juce::File& writtenFile = {});
+
+    /** Folds the edit flags of the panels and the diagram into the changed flag. */
+    bool checkForChanges();
+
+    /** Switches synchronisation on or off, with the Program button showing which. */
+    void syncEnable (bool on);
+
+    /** The Save action (the Save button and CTRL + S). */
+    void saveCurrentApplication();
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+    void timerCallback() override;
+    void run() override;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void deleteKeyPressed (int row) override;
+
+    //==============================================================================
+    // What the window shows, for tests.
+    const ApplicationList& getRows() const noexcept { return m_rows; }
+    int getSelectedRow() const noexcept { return m_selectedRow; }
+    juce::XmlElement* getApplication() const noexcept { return m_application.get(); }
+    juce::ListBox& getListBox() noexcept { return *m_listBox; }
+    bool hasUnsavedChanges() const noexcept { return m_changed; }
+    const MainLayout& getLayout() const noexcept { return m_layout; }
+
+    /** Marks the loaded application as edited (as a panel edit would). */
+    void markChanged() noexcept { m_changed = true; }
+
+private:
+    /** Loads a working copy of the row's document and builds its diagram. */
+    void loadRow (int index);
+    /** Builds the diagram of the working copy and selects its first card. */
+    void buildDiagram (bool force);
+    /** The save dialog on the working copy; the file written, or File() when nothing was. */
+    juce::File runSaveDialog();
+    /** Selects the row in the list without loading it. */
+    void showRowSelected (int index);
+    /** A row's document (a factory row when its file is None) as the list draws it. */
+    void drawRow (const RowItem& row, juce::Graphics& g, int width, int height, bool selected) const;
+
+    MessageBoxes& m_boxes;
+    SaveFileDialog::Launcher& m_saveDialog;
+
+    int m_updateStatus = 3;
+    juce::SharedResourcePointer<AmploraCom> m_com;
+    juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
+    std::unique_ptr<juce::TextButton> m_saveButton;
+    std::unique_ptr<juce::TextButton> m_programButton;
+    std::unique_ptr<juce::Label> m_statusLabel;
+    std::unique_ptr<juce::Label> m_versionLabel;
+    std::unique_ptr<juce::HyperlinkButton> m_newVersionLink;
+    std::unique_ptr<juce::Viewport> m_viewport;
+    std::unique_ptr<juce::XmlElement> m_application;
+    int m_currentTab = 0;
+    std::unique_ptr<juce::ListBox> m_listBox;
+    ApplicationList m_rows;
+    int m_selectedRow = 0;
+    MainLayout m_layout;
+    juce::SharedResourcePointer<juce::TooltipWindow> m_tooltips;
+    juce::Image m_logo;
+    bool m_busy = false;
+    bool m_changed = false;
+    bool m_syncEnabled = false;
+    juce::uint32 m_deviceRev = 0;
+    bool m_newerFilesMessagePending = true;
+    juce::String m_password;
+
+    /** Set while the program changes the list's selection itself, so that it loads nothing. */
+    bool m_selectingQuietly = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};

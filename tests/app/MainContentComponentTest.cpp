@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include "app/MainContentComponent.h"
+#include "model/SharedInfo.h"
+#include "model/UserFileWriter.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestSupport.h"
+
+using amplora::test::ScopedTemporaryHome;
+using amplora::test::ScriptedMessageBoxes;
+
+namespace
+{
+juce::File folder() { return SharedInfo::GetApplicationDocFolder(); }
+
+juce::File writeApplication (const juce::String& fileName, const juce::String& title, int revision = 927)
+{
+    juce::XmlElement application ("Application");
+    application.createNewChildElement ("Title")->addTextElement (title);
+    application.createNewChildElement ("Author")->addTextElement ("Ann");
+    application.createNewChildElement ("Description")->addTextElement ("Hall");
+    application.createNewChildElement ("SvnRevision")->addTextElement (juce::String (revision));
+    auto* device = application.createNewChildElement ("Device");
+    device->setAttribute ("name", "Stage");
+    device->setAttribute ("model", "KORVA");
+
+    const auto file = folder().getChildFile (fileName);
+    EXPECT_EQ (UserFileWriter::WriteDocument (application, file, UserFileWriter::Form::scrambled), UserFileWriter::Result::written);
+    return file;
+}
+
+juce::String titleOf (const juce::XmlElement* application) { return application == nullptr ? "-" : application->getChildElementAllSubText ("Title", "N/A"); }
+
+/** The save dialog answered from a script: each run writes to the next file given (through
+    the real dialog's writer), or cancels when none is left. */
+struct ScriptedSaveDialog final : SaveFileDialog::Launcher, SaveFileDialog::TargetChooser
+{
+    juce::File run (juce::XmlElement& application, int svnRev, juce::Component*) override
+    {
+        offered.add (titleOf (&application) + "|" + application.getChildElementAllSubText ("Author", {}));
+        if (targets.isEmpty())
+            return {};
+
+        SaveFileDialog dialog (application, svnRev, boxes, *this);
+        const auto target = targets.removeAndReturn (0);
+        return dialog.saveTo (target, false) ? dialog.getWrittenFile() : juce::File();
+    }
+
+    juce::File chooseFileToSave (const juce::File&) override { return {}; }
+
+    ScriptedSaveDialog& saveTo (const juce::File& file)
+    {
+        targets.add (file);
+        return *this;
+    }
+
+    ScriptedMessageBoxes boxes;
+    juce::Array<juce::File> targets;
+    juce::StringArray offered;
+};
+
+struct MainWindowListTest : ::testing::Test
+{
+    ScopedTemporaryHome home;
+    ScriptedMessageBoxes boxes;
+    ScriptedSaveDialog saveDialog;
+    std::unique_ptr<MainContentComponent> window;
+
+    MainContentComponent& open()
+    {
+        window = std::make_unique<MainContentComponent> (boxes, saveDialog);
+        return *window;
+    }
+
+    void click (int row) { window->getListBox().selectRow (row); }
+
+    juce::String loadedTitle() const { return titleOf (window->getApplication()); }
+    juce::String rowTitle (int row) const { return ApplicationList::titleOf (*window->getRows()[row]); }
+    int listSelection() const { return window->getListBox().getSelectedRow(); }
+};
+} // namespace
+
+TEST_F (MainWindowListTest, StartsWithTheFirstRowLoaded)
+{
+    writeApplication ("b.sapl", "Bravo");
+    writeApplication ("a.sapl", "Alpha");
+    open();
+
+    EXPECT_EQ (window->getRows().size(), 9);
+    EXPECT_EQ (listSelection(), 0);
+    EXPECT_EQ (window->getSelectedRow(), 0);
+    EXPECT_EQ (loadedTitle(), "Alpha");
+    EXPECT_FALSE (window->hasUnsavedChanges());
+    EXPECT_NE (window->getApplication(), window->getRows()[0]->m_Xml.get()) << "the window edits a copy";
+    EXPECT_TRUE (boxes.shown.empty());
+}
+
+TEST_F (MainWindowListTest, NewerFilesAreNoticedOnTheFirstTickOnly)
+{
+    for (const bool newer : { false, true })
+    {
+        SCOPED_TRACE (newer ? "with a newer file" : "without");
+        boxes.shown.clear();
+        folder().deleteRecursively();
+        writeApplication ("n.sapl", "Newer", newer ? 928 : 927);
+        open();
+
+        window->timerCallback();
+        window->timerCallback();
+
+        EXPECT_EQ (boxes.titles(), newer ? juce::StringArray ("Newer Applications detected") : juce::StringArray());
+        EXPECT_EQ (window->getRows().size(), newer ? 7 : 8);
+    }
+}
+
+TEST_F (MainWindowListTest, ChangingRowsWithEditsAsksToSaveFirst)
+{
+    writeApplication ("a.sapl", "Alpha");
+    writeApplication ("b.sapl", "Bravo");
+
+    struct Case
+    {
+        const char* name;
+        int answer; // 1 "Yes", 0 "No"
+        bool saves;
+        juce::String expectedTitle; // of the loaded document afterwards
+        int expectedSelection;
+        bool changedAfter;
+    };
+    const Case cases[] = {
+        { "No discards the edits", 0, false, "Bravo", 1, false },
+        { "Yes and a cancelled save stays", 1, false, "Alpha", 0, true },
+        { "Yes and a save loads the clicked row, moved down", 1, true, "Bravo", 2, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        boxes.shown.clear();
+        folder().getChildFile ("saved.sapl").deleteFile();
+        open();
+        window->markChanged();
+        boxes.answer (c.answer);
+        if (c.saves)
+            saveDialog.saveTo (folder().getChildFile ("saved"));
+
+        click (1);
+
+        EXPECT_EQ (boxes.titles(), juce::StringArray ("Save current application?"));
+        EXPECT_EQ (loadedTitle(), c.expectedTitle);
+        EXPECT_EQ (listSelection(), c.expectedSelection);
+        EXPECT_EQ (window->getSelectedRow(), c.expectedSelection);
+        EXPECT_EQ (window->hasUnsavedChanges(), c.changedAfter);
+        EXPECT_EQ (folder().getChildFile ("saved.sapl").existsAsFile(), c.saves);
+    }
+
+    EXPECT_EQ (rowTitle (0), "Alpha") << "the saved copy of Alpha is listed at the top";
+}
+
+TEST_F (MainWindowListTest, SaveSelectsTheRowOfTheFileWritten)
+{
+    writeApplication ("a.sapl", "Alpha");
+    open();
+    click (2); // a factory row
+    const auto factoryTitle = loadedTitle();
+
+    // Cancelled: the working copy keeps the factory texts.
+    window->saveCurrentApplication();
+    EXPECT_EQ (saveDialog.offered, juce::StringArray ("Title|Author"));
+    EXPECT_EQ (loadedTitle(), factoryTitle);
+
+    // Saved under a new name: that file's row is loaded, not the factory row.
+    saveDialog.saveTo (folder().getChildFile ("Mine"));
+    window->markChanged();
+    window->saveCurrentApplication();
+    EXPECT_EQ (rowTitle (0), "Title");
+    EXPECT_EQ (window->getRows()[0]->m_File, folder().getChildFile ("Mine.sapl"));
+    EXPECT_EQ (listSelection(), 0);
+    EXPECT_EQ (window->getSelectedRow(), 0);
+    EXPECT_EQ (loadedTitle(), "Title");
+    EXPECT_FALSE (window->hasUnsavedChanges());
+
+    // Saved under another extension: not listed, so the working copy stays, on its moved row.
+    click (1);
+    saveDialog.saveTo (folder().getChildFile ("Copy.xml"));
+    window->saveCurrentApplication();
+    EXPECT_TRUE (folder().getChildFile ("Copy.xml").existsAsFile());
+    EXPECT_EQ (listSelection(), 1);
+    EXPECT_EQ (window->getSelectedRow(), 1);
+    EXPECT_EQ (loadedTitle(), "Alpha");
+}
+
+TEST_F (MainWindowListTest, DeleteAsksAndLoadsTheRowAbove)
+{
+    const auto a = writeApplication ("a.sapl", "Alpha");
+    const auto b = writeApplication ("b.sapl", "Bravo");
+    open();
+
+    window->deleteKeyPressed (3); // a factory row
+    EXPECT_TRUE (boxes.shown.empty());
+
+    click (1);
+    boxes.answer (0);
+    window->deleteKeyPressed (1);
+    EXPECT_TRUE (b.existsAsFile());
+
+    boxes.answer (1);
+    window->deleteKeyPressed (1);
+    EXPECT_FALSE (b.existsAsFile());
+    EXPECT_EQ (boxes.shown.back().text, "Do you want to delete the current application, Bravo?");
+    EXPECT_EQ (window->getRows().size(), 8);
+    EXPECT_EQ (listSelection(), 0);
+    EXPECT_EQ (loadedTitle(), "Alpha");
+
+    // Deleting row 0 loads the row that takes its place.
+    boxes.answer (1);
+    window->deleteKeyPressed (0);
+    EXPECT_FALSE (a.existsAsFile());
+    EXPECT_EQ (listSelection(), 0);
+    EXPECT_EQ (window->getSelectedRow(), 0);
+    EXPECT_EQ (loadedTitle(), rowTitle (0));
+    EXPECT_TRUE (window->getRows()[0]->IsFactoryRow());
+}
+
+TEST_F (MainWindowListTest, DeletingTheEditedDocumentOffersToSaveItNotItsNeighbour)
+{
+    writeApplication ("a.sapl", "Alpha");
+    const auto b = writeApplication ("b.sapl", "Bravo");
+    open();
+    click (1);
+    window->markChanged();
+
+    // Delete, then "Yes" to saving the edits, which the user cancels: nothing is overwritten.
+    boxes.answer (1).answer (1);
+    window->deleteKeyPressed (1);
+
+    EXPECT_EQ (boxes.titles(), juce::StringArray ({ "Delete current application?", "Save current application?" }));
+    EXPECT_FALSE (b.existsAsFile());
+    EXPECT_EQ (loadedTitle(), "Bravo") << "the edits of the deleted document stay";
+    EXPECT_EQ (listSelection(), -1);
+    EXPECT_EQ (window->getSelectedRow(), -1);
+
+    // Saving now writes the deleted document under a name of the user's, not over Alpha.
+    saveDialog.saveTo (folder().getChildFile ("Bravo again"));
+    window->saveCurrentApplication();
+    EXPECT_EQ (saveDialog.offered[1], "Bravo|Ann");
+    EXPECT_EQ (titleOf (RowItem (folder().getChildFile ("a.sapl")).m_Xml.get()), "Alpha");
+    EXPECT_EQ (loadedTitle(), "Bravo");
+    EXPECT_EQ (rowTitle (window->getSelectedRow()), "Bravo");
+}
+
+TEST_F (MainWindowListTest, FailedDeleteIsReportedAndTheRowStays)
+{
+    const auto a = writeApplication ("a.sapl", "Alpha");
+    open();
+    a.deleteFile();
+    a.getChildFile ("inside").create(); // a folder that cannot be removed took its place
+
+    boxes.answer (1);
+    window->deleteKeyPressed (0);
+
+    EXPECT_EQ (boxes.titles(), juce::StringArray ({ "Delete current application?", "Delete failed" }));
+    EXPECT_EQ (window->getRows().size(), 8);
+    EXPECT_EQ (loadedTitle(), "Alpha");
+}
+
+TEST_F (MainWindowListTest, ClosePromptCancelsTheCloseWhenTheSaveDidNotHappen)
+{
+    const struct
+    {
+        const char* name;
+        bool edited;
+        int answer;
+        bool saves;
+        bool closes;
+    } cases[] = {
+        { "no edits: no question", false, -1, false, true },
+        { "No: closes without saving", true, 0, false, true },
+        { "Yes, then cancel: stays open", true, 1, false, false },
+        { "Yes, then saved: closes", true, 1, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        boxes.shown.clear();
+        open();
+        if (c.edited)
+            window->markChanged();
+        if (c.answer >= 0)
+            boxes.answer (c.answer);
+        if (c.saves)
+            saveDialog.saveTo (folder().getChildFile ("closing.sapl"));
+
+        EXPECT_EQ (window->confirmClose(), c.closes);
+        EXPECT_EQ (boxes.shown.size(), c.edited ? 1u : 0u);
+        EXPECT_EQ (window->hasUnsavedChanges(), c.edited && ! c.saves);
+    }
+}
