@@ -4,6 +4,7 @@
 #include "model/EmbeddedResources.h"
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
+#include "panels/ColourScheme.h"
 
 const juce::String MainContentComponent::VersionText { "v" + juce::String (JUCE_APPLICATION_VERSION_STRING) + "r" + juce::String (SharedInfo::ProgramSvnRev) };
 const juce::URL MainContentComponent::ProductPage { "https://amplora.example.org/download" };
@@ -41,8 +42,8 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
     : juce::Thread ("Program Thread"),
       m_boxes (boxes),
       m_saveDialog (saveDialog),
-      m_saveButton (std::make_unique<juce::TextButton> ("Save")),
-      m_programButton (std::make_unique<juce::TextButton> ("Program")),
+      m_saveButton (std::make_unique<iosButton> ("Save")),
+      m_programButton (std::make_unique<iosButton> ("Program")),
       m_statusLabel (std::make_unique<juce::Label>()),
       m_versionLabel (std::make_unique<juce::Label> ("Version", VersionText)),
       m_newVersionLink (std::make_unique<juce::HyperlinkButton> ("New version available!", ProductPage)),
@@ -113,7 +114,23 @@ void MainContentComponent::refreshFiles (bool onlyNew, const juce::File& written
 
 bool MainContentComponent::checkForChanges()
 {
+    // Every panel is asked, so none keeps a stale answer for the next time.
+    for (auto* panel : m_panels)
+        m_changed = panel->hasChanged() || m_changed;
+
     return false;
+}
+
+void MainContentComponent::componentChanged (SetupComponent* sender)
+{
+    if (m_panels.size() > 3 && sender == m_panels[3])
+        checkForMatrixDisabled();
+}
+
+void MainContentComponent::checkForMatrixDisabled()
+{
+    if (m_panels.size() < 4)
+        return;
 }
 
 void MainContentComponent::syncEnable (bool on)
@@ -138,7 +155,7 @@ void MainContentComponent::paintListBoxItem (int row, juce::Graphics& g, int wid
 
 void MainContentComponent::drawRow (const RowItem& row, juce::Graphics& g, int width, int height, bool selected) const
 {
-    const auto accent = findColour (juce::ResizableWindow::backgroundColourId); // replaced by the scheme's accent
+    const auto accent = ColourScheme::findAccent (*this);
     const bool factory = row.IsFactoryRow();
     auto titleColour = juce::Colours::black;
     auto authorColour = factory ? accent : juce::Colours::grey;
@@ -239,6 +256,7 @@ void MainContentComponent::loadRow (int index)
 
 void MainContentComponent::buildDiagram (bool)
 {
+    m_panels.clear();
     resized();
 }
 

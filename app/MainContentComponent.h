@@ -4,8 +4,10 @@
 #include "app/MainLayout.h"
 #include "app/MessageBoxes.h"
 #include "app/SaveFileDialog.h"
+#include "app/iosButton.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
+#include "panels/SetupComponent.h"
 
 /** The content of the main window and the controller of the whole user interface: the list of
     applications on the left, the diagram of the loaded one beside it, the setup panels of the
@@ -14,6 +16,7 @@
     amplifier on a 500 ms timer. */
 class MainContentComponent : public juce::Component,
                              public juce::Button::Listener,
+                             public SetupComponent::Listener,
                              public juce::ListBoxModel,
                              public juce::Timer,
                              public juce::Thread
@@ -47,6 +50,10 @@ public:
     /** Switches synchronisation on or off, with the Program button showing which. */
     void syncEnable (bool on);
 
+    /** Lets the matrix panel follow the outputs that the control panel's GPIs drive; does
+        nothing unless all four panels exist. */
+    void checkForMatrixDisabled();
+
     /** The Save action (the Save button and CTRL + S). */
     void saveCurrentApplication();
 
@@ -56,6 +63,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void timerCallback() override;
     void run() override;
+    void componentChanged (SetupComponent* sender) override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
@@ -92,13 +100,14 @@ private:
     int m_updateStatus = 3;
     juce::SharedResourcePointer<AmploraCom> m_com;
     juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
-    std::unique_ptr<juce::TextButton> m_saveButton;
-    std::unique_ptr<juce::TextButton> m_programButton;
+    std::unique_ptr<iosButton> m_saveButton;
+    std::unique_ptr<iosButton> m_programButton;
     std::unique_ptr<juce::Label> m_statusLabel;
     std::unique_ptr<juce::Label> m_versionLabel;
     std::unique_ptr<juce::HyperlinkButton> m_newVersionLink;
     std::unique_ptr<juce::Viewport> m_viewport;
     std::unique_ptr<juce::XmlElement> m_application;
+    juce::OwnedArray<SetupComponent> m_panels;
     int m_currentTab = 0;
     std::unique_ptr<juce::ListBox> m_listBox;
     ApplicationList m_rows;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MessageBoxes.h"
+#include "app/iosButton.h"
 #include "model/UserFileWriter.h"
 
 /** The content of the "Save File" dialog: title, author and description of the application,
@@ -86,8 +87,8 @@ private:
     static constexpr int buttonHeight = 30;
     juce::Rectangle<int> m_bottomBar;
 
-    juce::TextButton m_saveButton { "Save" };
-    juce::TextButton m_cancelButton { "Cancel" };
+    iosButton m_saveButton { "Save" };
+    iosButton m_cancelButton { "Cancel" };
     juce::Label m_titleLabel { "TitleLabel", "Title" };
     juce::Label m_titleEdit { "TitleEdit", "Specify title here" };
     juce::Label m_authorLabel { "AuthorLabel", "Author" };
