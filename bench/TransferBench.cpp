@@ -1,6 +1,7 @@
 // Moves a full-size stream to the simulated amplifier and back with the protocol's own
 // waits, and prints how close the transfers come to what the protocol allows.
 #include "DeviceProgramBench.h"
+#include "StartupBench.h"
 #include "device/BaseCom.h"
 #include "device/DeviceCommand.h"
 #include "support/SimulatedAmplifier.h"
@@ -17,8 +18,11 @@ constexpr int revisionRequests = 200;
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
 } // namespace
 
-int main()
+int main (int argc, char* argv[])
 {
+    if (int exitCode = 0; RunStartupChildIfAsked (argc, argv, exitCode))
+        return exitCode;
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);
@@ -104,5 +108,6 @@ int main()
                  requestMs / revisionRequests - answerDelayMs);
 
     const bool deviceRoundTrip = RunDeviceProgramBench();
-    return sent && intact && answered == revisionRequests && deviceRoundTrip ? 0 : 1;
+    const bool started = RunStartupBench();
+    return sent && intact && answered == revisionRequests && deviceRoundTrip && started ? 0 : 1;
 }

@@ -1,0 +1,127 @@
+// How long the program takes from launch to the first paint of its main window, against a
+// bare JUCE window launched the same way: what start-up adds beyond the framework itself.
+#include "StartupBench.h"
+
+#include "app/AmploraApplication.h"
+#include "panels/ColourScheme.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+constexpr const char* childFlag = "--startup-child";
+constexpr int launchesPerKind = 9;
+
+juce::int64 nanosecondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+/** Opens the window, paints it at once and returns the time since launch in ms. */
+double openAndPaint (const juce::String& kind, juce::int64 launchedNs)
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::DocumentWindow> window;
+
+    if (kind == "program")
+    {
+        // What the program's initialise does.
+        ColourScheme::applyColourScheme (juce::LookAndFeel::getDefaultLookAndFeel());
+        window = std::make_unique<AmploraApplication::MainWindow>();
+    }
+    else
+    {
+        window = std::make_unique<juce::DocumentWindow> ("Bare", juce::Colours::lightgrey, juce::DocumentWindow::allButtons);
+        window->setUsingNativeTitleBar (true);
+        window->setContentOwned (new juce::Component(), false);
+        window->centreWithSize (1024, 600);
+        window->setVisible (true);
+    }
+
+    auto* peer = window->getPeer();
+
+    if (peer == nullptr)
+        return -1.0;
+
+    peer->performAnyPendingRepaintsNow();
+    return (double) (nanosecondsNow() - launchedNs) / 1.0e6;
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+bool RunStartupChildIfAsked (int argc, char* argv[], int& exitCode)
+{
+    if (argc != 4 || juce::String (argv[1]) != childFlag)
+        return false;
+
+    // The framework reports the X errors it recovers from on stderr; the parent reads stdout.
+    std::freopen ("/dev/null", "w", stderr);
+    const auto ms = openAndPaint (argv[2], juce::String (argv[3]).getLargeIntValue());
+    std::printf ("%.3f\n", ms);
+    exitCode = ms < 0.0 ? 1 : 0;
+    return true;
+}
+
+bool RunStartupBench()
+{
+    const auto thisProgram = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        std::puts ("start-up: skipped, no X display (scripts/bench runs it under Xvfb)");
+        return true;
+    }
+
+    // An empty documents folder and no version service: the window's own work, no network.
+    const auto home = amplora::test::createUniqueTemporaryFolder ("amplora-startup-bench");
+    std::vector<double> times[2];
+    const char* kinds[2] = { "program", "bare" };
+    bool allPainted = true;
+
+    for (int launch = 0; launch < launchesPerKind; ++launch)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            juce::ChildProcess child;
+            const juce::StringArray command { "env", "-u", "AMPLORA_VERSION_SERVICE_HOST", "HOME=" + home.getFullPathName(), thisProgram, childFlag, kinds[k], juce::String (nanosecondsNow()) };
+
+            const bool ran = child.start (command, juce::ChildProcess::wantStdOut) && child.waitForProcessToFinish (60000);
+            const auto output = child.readAllProcessOutput().trim();
+
+            if (! ran || child.getExitCode() != 0 || output.isEmpty())
+            {
+                allPainted = false;
+                continue;
+            }
+
+            times[k].push_back (output.getDoubleValue());
+        }
+    }
+
+    home.deleteRecursively();
+
+    if (! allPainted || times[0].empty() || times[1].empty())
+    {
+        std::puts ("start-up: FAILED, a window did not open or paint");
+        return false;
+    }
+
+    const auto program = median (times[0]);
+    const auto bare = median (times[1]);
+    std::printf ("start-up: launch to first paint, median of %d: main window %.1f ms, bare DocumentWindow %.1f ms: ratio %.2f (aim: at most 1.3)\n",
+                 launchesPerKind,
+                 program,
+                 bare,
+                 program / bare);
+    return true;
+}
