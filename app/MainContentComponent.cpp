@@ -48,6 +48,7 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
       m_versionLabel (std::make_unique<juce::Label> ("Version", VersionText)),
       m_newVersionLink (std::make_unique<juce::HyperlinkButton> ("New version available!", ProductPage)),
       m_viewport (std::make_unique<juce::Viewport>()),
+      m_tabSelector (std::make_unique<SetupTabSelector>()),
       m_listBox (std::make_unique<juce::ListBox>())
 {
     m_logo = embeddedImage ("zemLogo_png");
@@ -76,6 +77,8 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
     }
 
     addAndMakeVisible (*m_viewport);
+    addAndMakeVisible (*m_tabSelector);
+    m_tabSelector->addListener (this);
 
     refreshFiles (false);
 
@@ -99,6 +102,10 @@ MainContentComponent::~MainContentComponent()
         stopThread (ProgramThreadStopTimeoutMs);
 
     m_listBox->setModel (nullptr);
+    m_tabSelector->removeListener (this);
+    m_panels.clear();
+    m_viewport->setViewedComponent (nullptr, false);
+    m_diagramView.reset();
     m_saveButton->removeListener (this);
     m_programButton->removeListener (this);
 }
@@ -118,7 +125,10 @@ bool MainContentComponent::checkForChanges()
     for (auto* panel : m_panels)
         m_changed = panel->hasChanged() || m_changed;
 
-    return false;
+    // Asking the view clears its own flag, so its answer is kept in m_changed.
+    const bool diagramChanged = m_diagramView != nullptr && m_diagramView->hasChanged();
+    m_changed = m_changed || diagramChanged;
+    return diagramChanged;
 }
 
 void MainContentComponent::componentChanged (SetupComponent* sender)
@@ -138,6 +148,11 @@ void MainContentComponent::syncEnable (bool on)
     m_programButton->setColour (juce::TextButton::buttonColourId,
                                 on ? juce::Colours::orange : getLookAndFeel().findColour (juce::TextButton::buttonColourId));
     m_programButton->setButtonText (on ? "Sync Enabled" : "Program");
+
+    if (m_diagramView != nullptr)
+        if (auto* card = m_diagramView->getSelectedDevice())
+            card->setSyncMode (on);
+
     m_syncEnabled = on;
 }
 
@@ -254,9 +269,66 @@ void MainContentComponent::loadRow (int index)
     m_selectedRow = index;
 }
 
-void MainContentComponent::buildDiagram (bool)
+void MainContentComponent::buildDiagram (bool force)
 {
     m_panels.clear();
+
+    // The viewport lets go of the old view before it is deleted.
+    m_viewport->setViewedComponent (nullptr, false);
+    m_diagramView = std::make_unique<DiagramView> (m_application.get(), &*m_templates, EditableLabels | AddDeleteButtons, m_boxes);
+    m_viewport->setViewedComponent (m_diagramView.get(), false);
+    m_diagramView->addListener (this);
+    m_diagramView->selectDevice (0, force);
+    resized();
+}
+
+void MainContentComponent::diagramViewChanged (DiagramView*)
+{
+    syncEnable (false);
+    m_panels.clear();
+
+    const auto* card = m_diagramView != nullptr ? m_diagramView->getSelectedDevice() : nullptr;
+
+    // A document without a usable device has no card: no panels, nothing to program.
+    if (card == nullptr)
+    {
+        m_programButton->setEnabled (false);
+        resized();
+        return;
+    }
+
+    const auto info = card->getDeviceInfo();
+    checkForChanges();
+
+    for (auto* panel : m_panels)
+    {
+        addChildComponent (panel);
+        panel->addListener (this);
+    }
+
+    if (auto* panel = shownPanel())
+        panel->setVisible (true);
+
+    m_tabSelector->setLineCounts (juce::jmin (info.getInputs(), 4), juce::jmin (info.getOutputs(), 4));
+    m_tabSelector->repaint();
+    m_programButton->setEnabled (m_com->IsCompatible (DeviceInfo::getDeviceInfoId (info.getName())));
+    checkForMatrixDisabled();
+    resized();
+}
+
+void MainContentComponent::selectionChanged (SetupTabSelector* tabSelector)
+{
+    if (auto* panel = shownPanel())
+        panel->setVisible (false);
+
+    m_currentTab = tabSelector->getSelected();
+
+    if (m_currentTab == SetupTabSelector::matrixTab)
+        checkForMatrixDisabled();
+
+    if (auto* panel = shownPanel())
+        panel->setVisible (true);
+
     resized();
 }
 
@@ -400,10 +472,16 @@ void MainContentComponent::run()
 void MainContentComponent::resized()
 {
     const bool linkShown = m_newVersionLink->isVisible();
-    m_layout = MainLayout::compute (getWidth(), getHeight(), 0, m_viewport->getScrollBarThickness(), linkShown);
+    const int diagramWidth = m_diagramView != nullptr ? m_diagramView->getWidth() : 0;
+    m_layout = MainLayout::compute (getWidth(), getHeight(), diagramWidth, m_viewport->getScrollBarThickness(), linkShown);
 
     m_listBox->setBounds (m_layout.list);
     m_viewport->setBounds (m_layout.viewport);
+    m_tabSelector->setBounds (m_layout.tabSelector);
+
+    if (auto* panel = shownPanel())
+        panel->setBounds (m_layout.panel);
+
     m_saveButton->setBounds (m_layout.saveButton);
     m_programButton->setBounds (m_layout.programButton);
     m_statusLabel->setBounds (m_layout.statusLabel);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/ApplicationList.h"
+#include "app/DiagramView.h"
 #include "app/MainLayout.h"
 #include "app/MessageBoxes.h"
 #include "app/SaveFileDialog.h"
+#include "app/SetupTabSelector.h"
 #include "app/iosButton.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
@@ -16,6 +18,8 @@
     amplifier on a 500 ms timer. */
 class MainContentComponent : public juce::Component,
                              public juce::Button::Listener,
+                             public SetupTabSelector::Listener,
+                             public DiagramView::Listener,
                              public SetupComponent::Listener,
                              public juce::ListBoxModel,
                              public juce::Timer,
@@ -64,6 +68,8 @@ public:
     void timerCallback() override;
     void run() override;
     void componentChanged (SetupComponent* sender) override;
+    void selectionChanged (SetupTabSelector* tabSelector) override;
+    void diagramViewChanged (DiagramView* view) override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
@@ -76,17 +82,23 @@ public:
     int getSelectedRow() const noexcept { return m_selectedRow; }
     juce::XmlElement* getApplication() const noexcept { return m_application.get(); }
     juce::ListBox& getListBox() noexcept { return *m_listBox; }
+    DiagramView* getDiagramView() const noexcept { return m_diagramView.get(); }
+    SetupTabSelector& getTabSelector() noexcept { return *m_tabSelector; }
+    juce::Button& getProgramButton() noexcept { return *m_programButton; }
+    juce::Button& getSaveButton() noexcept { return *m_saveButton; }
+    juce::HyperlinkButton& getNewVersionLink() noexcept { return *m_newVersionLink; }
+    juce::Label& getVersionLabel() noexcept { return *m_versionLabel; }
     bool hasUnsavedChanges() const noexcept { return m_changed; }
     const MainLayout& getLayout() const noexcept { return m_layout; }
-
-    /** Marks the loaded application as edited (as a panel edit would). */
-    void markChanged() noexcept { m_changed = true; }
 
 private:
     /** Loads a working copy of the row's document and builds its diagram. */
     void loadRow (int index);
-    /** Builds the diagram of the working copy and selects its first card. */
+    /** Builds the diagram of the working copy and selects its first card, which builds the
+        panels (force: even when the new view would not report its first selection). */
     void buildDiagram (bool force);
+    /** The setup panel that the tab selector chooses, or null while there are none. */
+    SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
     /** The save dialog on the working copy; the file written, or File() when nothing was. */
     juce::File runSaveDialog();
     /** Selects the row in the list without loading it. */
@@ -105,7 +117,9 @@ private:
     std::unique_ptr<juce::Label> m_statusLabel;
     std::unique_ptr<juce::Label> m_versionLabel;
     std::unique_ptr<juce::HyperlinkButton> m_newVersionLink;
+    std::unique_ptr<DiagramView> m_diagramView;
     std::unique_ptr<juce::Viewport> m_viewport;
+    std::unique_ptr<SetupTabSelector> m_tabSelector;
     std::unique_ptr<juce::XmlElement> m_application;
     juce::OwnedArray<SetupComponent> m_panels;
     int m_currentTab = 0;

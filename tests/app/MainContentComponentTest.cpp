@@ -4,6 +4,7 @@
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/Snapshots.h"
 #include "support/TestSupport.h"
 
 using amplora::test::ScopedTemporaryHome;
@@ -74,6 +75,9 @@ struct MainWindowListTest : ::testing::Test
 
     void click (int row) { window->getListBox().selectRow (row); }
 
+    /** An edit of the loaded document: a device added in the diagram. */
+    void edit() { ASSERT_NE (window->getDiagramView()->addDevice (0), nullptr); }
+
     juce::String loadedTitle() const { return titleOf (window->getApplication()); }
     juce::String rowTitle (int row) const { return ApplicationList::titleOf (*window->getRows()[row]); }
     int listSelection() const { return window->getListBox().getSelectedRow(); }
@@ -113,7 +117,7 @@ TEST_F (MainWindowListTest, NewerFilesAreNoticedOnTheFirstTickOnly)
     }
 }
 
-TEST_F (MainWindowListTest, ChangingRowsWithEditsAsksToSaveFirst)
+TEST_F (MainWindowListTest, ChangingRowsAsksToSaveEditsOnly)
 {
     writeApplication ("a.sapl", "Alpha");
     writeApplication ("b.sapl", "Bravo");
@@ -121,6 +125,7 @@ TEST_F (MainWindowListTest, ChangingRowsWithEditsAsksToSaveFirst)
     struct Case
     {
         const char* name;
+        bool edited;
         int answer; // 1 "Yes", 0 "No"
         bool saves;
         juce::String expectedTitle; // of the loaded document afterwards
@@ -128,9 +133,10 @@ TEST_F (MainWindowListTest, ChangingRowsWithEditsAsksToSaveFirst)
         bool changedAfter;
     };
     const Case cases[] = {
-        { "No discards the edits", 0, false, "Bravo", 1, false },
-        { "Yes and a cancelled save stays", 1, false, "Alpha", 0, true },
-        { "Yes and a save loads the clicked row, moved down", 1, true, "Bravo", 2, false },
+        { "no edits: no question", false, -1, false, "Bravo", 1, false },
+        { "No discards the edits", true, 0, false, "Bravo", 1, false },
+        { "Yes and a cancelled save stays", true, 1, false, "Alpha", 0, true },
+        { "Yes and a save loads the clicked row, moved down", true, 1, true, "Bravo", 2, false },
     };
 
     for (const auto& c : cases)
@@ -139,14 +145,17 @@ TEST_F (MainWindowListTest, ChangingRowsWithEditsAsksToSaveFirst)
         boxes.shown.clear();
         folder().getChildFile ("saved.sapl").deleteFile();
         open();
-        window->markChanged();
-        boxes.answer (c.answer);
+        if (c.edited)
+        {
+            edit();
+            boxes.answer (c.answer);
+        }
         if (c.saves)
             saveDialog.saveTo (folder().getChildFile ("saved"));
 
         click (1);
 
-        EXPECT_EQ (boxes.titles(), juce::StringArray ("Save current application?"));
+        EXPECT_EQ (boxes.titles(), c.edited ? juce::StringArray ("Save current application?") : juce::StringArray());
         EXPECT_EQ (loadedTitle(), c.expectedTitle);
         EXPECT_EQ (listSelection(), c.expectedSelection);
         EXPECT_EQ (window->getSelectedRow(), c.expectedSelection);
@@ -171,7 +180,7 @@ TEST_F (MainWindowListTest, SaveSelectsTheRowOfTheFileWritten)
 
     // Saved under a new name: that file's row is loaded, not the factory row.
     saveDialog.saveTo (folder().getChildFile ("Mine"));
-    window->markChanged();
+    edit();
     window->saveCurrentApplication();
     EXPECT_EQ (rowTitle (0), "Title");
     EXPECT_EQ (window->getRows()[0]->m_File, folder().getChildFile ("Mine.sapl"));
@@ -228,7 +237,7 @@ TEST_F (MainWindowListTest, DeletingTheEditedDocumentOffersToSaveItNotItsNeighbo
     const auto b = writeApplication ("b.sapl", "Bravo");
     open();
     click (1);
-    window->markChanged();
+    edit();
 
     // Delete, then "Yes" to saving the edits, which the user cancels: nothing is overwritten.
     boxes.answer (1).answer (1);
@@ -286,7 +295,7 @@ TEST_F (MainWindowListTest, ClosePromptCancelsTheCloseWhenTheSaveDidNotHappen)
         boxes.shown.clear();
         open();
         if (c.edited)
-            window->markChanged();
+            edit();
         if (c.answer >= 0)
             boxes.answer (c.answer);
         if (c.saves)
@@ -296,4 +305,12 @@ TEST_F (MainWindowListTest, ClosePromptCancelsTheCloseWhenTheSaveDidNotHappen)
         EXPECT_EQ (boxes.shown.size(), c.edited ? 1u : 0u);
         EXPECT_EQ (window->hasUnsavedChanges(), c.edited && ! c.saves);
     }
+}
+
+TEST (Snapshots, MainWindow)
+{
+    const ScopedTemporaryHome home;
+    MainContentComponent window;
+    window.getListBox().selectRow (1);
+    amplora::test::snapshot (window, "MainWindow-factoryApplicationLoaded");
 }
