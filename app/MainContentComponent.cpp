@@ -48,6 +48,7 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
       m_versionLabel (std::make_unique<juce::Label> ("Version", VersionText)),
       m_newVersionLink (std::make_unique<juce::HyperlinkButton> ("New version available!", ProductPage)),
       m_viewport (std::make_unique<juce::Viewport>()),
+      m_passwordDialog (std::make_unique<PasswordDialog> ("Choose password")),
       m_tabSelector (std::make_unique<SetupTabSelector>()),
       m_listBox (std::make_unique<juce::ListBox>())
 {

@@ -4,6 +4,7 @@
 #include "app/DiagramView.h"
 #include "app/MainLayout.h"
 #include "app/MessageBoxes.h"
+#include "app/PasswordDialog.h"
 #include "app/SaveFileDialog.h"
 #include "app/SetupTabSelector.h"
 #include "app/iosButton.h"
@@ -119,6 +120,7 @@ private:
     std::unique_ptr<juce::HyperlinkButton> m_newVersionLink;
     std::unique_ptr<DiagramView> m_diagramView;
     std::unique_ptr<juce::Viewport> m_viewport;
+    std::unique_ptr<PasswordDialog> m_passwordDialog; ///< asked when a locked device is programmed
     std::unique_ptr<SetupTabSelector> m_tabSelector;
     std::unique_ptr<juce::XmlElement> m_application;
     juce::OwnedArray<SetupComponent> m_panels;
@@ -134,7 +136,6 @@ private:
     bool m_syncEnabled = false;
     juce::uint32 m_deviceRev = 0;
     bool m_newerFilesMessagePending = true;
-    juce::String m_password;
 
     /** Set while the program changes the list's selection itself, so that it loads nothing. */
     bool m_selectingQuietly = false;
