@@ -35,6 +35,9 @@ void checkRow (const juce::MemoryBlock& bytes, const std::unique_ptr<juce::XmlEl
     FUZZ_CHECK (row.m_Converted == (inRange && revision <= RowItem::LastOldGpiFormRev));
     FUZZ_CHECK (row.m_NewerVersion == (document != nullptr && revision > SharedInfo::ProgramSvnRev));
 
+    if (row.m_Xml != nullptr)
+        checkWritesAndReadsBack (*row.m_Xml);
+
     if (! row.m_Converted)
         return;
 
