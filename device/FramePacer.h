@@ -2,22 +2,38 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
-/** A pause measured from the start of a send, so that the time the send itself takes does
-    not add up over a stream: sends start one pause apart, never closer. */
+/** Time as the pacers below see it: the steady clock with a real sleep, or a test's clock
+    that moves only when told to, so that pacing is tested without sleeping. */
+class PacingClock
+{
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    virtual ~PacingClock() = default;
+    virtual TimePoint Now() const = 0;
+    virtual void SleepUntil (TimePoint when) = 0;
+
+    /** The steady clock; it holds no state, so every pacer may share it. */
+    static PacingClock& Steady();
+};
+
+/** A pause measured from the start of a send, so that the time the send itself takes
+    does not add up over a stream: sends start one pause apart, never closer. */
 class PacedPause
 {
 public:
-    explicit PacedPause (int pauseMs)
-        : m_End (std::chrono::steady_clock::now() + std::chrono::milliseconds (pauseMs))
+    explicit PacedPause (int pauseMs, PacingClock& clock = PacingClock::Steady())
+        : m_Clock (clock),
+          m_End (clock.Now() + std::chrono::milliseconds (pauseMs))
     {
     }
 
-    void Wait() const { std::this_thread::sleep_until (m_End); }
+    void Wait() const { m_Clock.SleepUntil (m_End); }
 
 private:
-    std::chrono::steady_clock::time_point m_End;
+    PacingClock& m_Clock;
+    const PacingClock::TimePoint m_End;
 };
 
 /** Gives the frames of a stream their slots one pause apart. The slots follow a fixed
@@ -28,24 +44,25 @@ private:
 class FramePacer
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit FramePacer (int pauseMs)
-        : m_Pause (std::chrono::milliseconds (pauseMs)),
-          m_Slack (m_Pause / 20)
+    explicit FramePacer (int pauseMs, PacingClock& clock = PacingClock::Steady())
+        : m_Clock (clock),
+          m_Pause (std::chrono::milliseconds (pauseMs)),
+          m_Slack (m_Pause / 20),
+          m_NextSlot (clock.Now())
     {
     }
 
     /** Waits for the next slot; call right before each send. */
-    void WaitForSlot() const { std::this_thread::sleep_until (m_NextSlot); }
+    void WaitForSlot() const { m_Clock.SleepUntil (m_NextSlot); }
 
     /** Takes the slot after this one; call right after each send. */
-    void Sent() { m_NextSlot = std::max (m_NextSlot + m_Pause, Clock::now() + m_Pause - m_Slack); }
+    void Sent() { m_NextSlot = std::max (m_NextSlot + m_Pause, m_Clock.Now() + m_Pause - m_Slack); }
 
     /** The pause after the last send. */
-    void Finish() const { std::this_thread::sleep_until (m_NextSlot); }
+    void Finish() const { m_Clock.SleepUntil (m_NextSlot); }
 
 private:
-    const Clock::duration m_Pause, m_Slack;
-    Clock::time_point m_NextSlot = Clock::now();
+    PacingClock& m_Clock;
+    const PacingClock::TimePoint::duration m_Pause, m_Slack;
+    PacingClock::TimePoint m_NextSlot;
 };
