@@ -104,10 +104,14 @@ TEST (ProgramDialog, RealWindowAnswersReturnSpaceAndEscape)
         ModalWatchdog watchdog;
         juce::ChildProcess keyboard;
 
-        // Real key events (JUCE reads the key state itself when a shortcut fires), sent
-        // after raising the dialog, since other tests may put windows on the same display.
-        juce::StringArray command { "xdotool", "search", "--sync", "--name", "^Programming Done$", "windowactivate", "--sync", "key", "--delay", "80" };
-        command.addTokens (c.keys, false);
+        // Real key events, sent after raising the dialog since other tests may put windows
+        // on the same display. JUCE reads the live key state when a shortcut fires, so each
+        // key is held long enough for a slow build to see it down.
+        juce::StringArray command { "xdotool", "search", "--sync", "--name", "^Programming Done$", "windowactivate", "--sync" };
+
+        for (const auto& key : juce::StringArray::fromTokens (c.keys, false))
+            command.addArray ({ "keydown", key, "sleep", "0.3", "keyup", key, "sleep", "0.2" });
+
         juce::Timer::callAfterDelay (400, [&keyboard, command]
                                      { keyboard.start (command, 0); });
 
