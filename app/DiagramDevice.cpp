@@ -47,12 +47,13 @@ bool isLeftSide (Kind kind) noexcept { return kind == Kind::input || kind == Kin
 int firstRowY (Kind kind) noexcept { return isAudio (kind) ? 45 : 135; }
 } // namespace
 
-DiagramDevice::DiagramDevice (int number, juce::XmlElement* device, bool editable, DeviceInfo info)
+DiagramDevice::DiagramDevice (int number, juce::XmlElement* device, bool editable, DeviceInfo info, MessageBoxes& boxes)
     : juce::Component ("DiagramDevice"),
       m_Number (number),
       m_Editable (editable),
       m_DevInfo (std::move (info)),
-      m_Device (device)
+      m_Device (device),
+      m_Boxes (boxes)
 {
     jassert (m_Device != nullptr);
 
@@ -242,12 +243,45 @@ void DiagramDevice::buttonClicked (juce::Button* button)
 
 void DiagramDevice::getSettings()
 {
-    // Reading back needs the password dialog and its checks, which are built separately.
+    CardReadback readback (
+        *m_Com, *m_Templates, m_Boxes, [this]
+        { return passwordDialog().ask(); },
+        onReadbackStarting);
+    takeReadback (readback.run (*m_Device, m_DevInfo));
 }
 
-void DiagramDevice::actionListenerCallback (const juce::String& message)
+void DiagramDevice::takeReadback (CardReadback::Outcome outcome)
 {
-    m_Password = message;
+    switch (outcome)
+    {
+        case CardReadback::Outcome::Unchanged:
+            return;
+
+        case CardReadback::Outcome::DeviceTakenOver:
+            m_Changed = true;
+            m_LockButton.setToggleState (false, juce::dontSendNotification);
+            break;
+
+        case CardReadback::Outcome::PresetTakenOver:
+            m_Changed = true;
+            break;
+
+        case CardReadback::Outcome::ResetToTemplate:
+            break;
+    }
+
+    updateLabelsFromXml();
+
+    // Synchronously: panels built on the old content are rebuilt before anything else runs.
+    sendSynchronousChangeMessage();
+}
+
+PasswordDialog& DiagramDevice::passwordDialog()
+{
+    if (m_PasswordDialog == nullptr)
+        m_PasswordDialog = std::make_unique<PasswordDialog> ("Enter password");
+
+    return *m_PasswordDialog;
 }
 
 juce::Colour DiagramDevice::outlineColour (bool selected, bool syncMode, juce::Colour accent)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/CardReadback.h"
 #include "app/DevicePorts.h"
 #include "app/IconButtons.h"
+#include "app/MessageBoxes.h"
+#include "app/PasswordDialog.h"
 #include "app/SyncAnim.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
@@ -20,8 +23,7 @@
 class DiagramDevice : public juce::Component,
                       public juce::Label::Listener,
                       public juce::Button::Listener,
-                      public juce::ChangeBroadcaster,
-                      public juce::ActionListener
+                      public juce::ChangeBroadcaster
 {
 public:
     static constexpr int cardWidth = 400;
@@ -34,8 +36,9 @@ public:
     static constexpr const char* m_audioText = "AUDIO";
     static constexpr const char* m_controlText = "CONTROL";
 
-    /** A card numbered `number` on a Device element of that type; `device` must outlive it. */
-    DiagramDevice (int number, juce::XmlElement* device, bool editable, DeviceInfo info);
+    /** A card numbered `number` on a Device element of that type; `device` must outlive it.
+        The readback's questions and notices go to `boxes`. */
+    DiagramDevice (int number, juce::XmlElement* device, bool editable, DeviceInfo info, MessageBoxes& boxes = MessageBoxes::modal());
     ~DiagramDevice() override;
 
     /** Shows the element's name and port labels again (no edit is counted). */
@@ -68,8 +71,21 @@ public:
     juce::Label* getNumberLabel() noexcept { return &m_NumberLabel; }
 
     /** Reads the settings back from the connected amplifier into this card's element: what
-        the get-settings button and "CTRL + G" start on the selected card. */
+        the get-settings button and "CTRL + G" start on the selected card. A locked device
+        asks for its password in the card's password dialog. */
     void getSettings();
+
+    /** What a readback's outcome does to the card beyond its element: taking over the
+        device's settings counts as a change and switches the lock off; a preset taken over
+        counts as a change; any new content shows in the labels, and the card's change
+        listeners are told before this returns, so that nothing built on the old element
+        runs on in between. */
+    void takeReadback (CardReadback::Outcome outcome);
+
+    /** Called once the user has agreed to a readback, before anything is read: it must
+        switch synchronisation off and return only when no transfer reads this card's
+        element any more. The diagram sets it. */
+    std::function<void()> onReadbackStarting;
 
     /** The body's outline: orange for the selected synchronisation target, the accent for
         the selected card, silver otherwise. */
@@ -80,7 +96,6 @@ public:
     void labelTextChanged (juce::Label* label) override;
     void editorShown (juce::Label* label, juce::TextEditor& editor) override;
     void buttonClicked (juce::Button* button) override;
-    void actionListenerCallback (const juce::String& message) override;
 
 private:
     juce::OwnedArray<juce::Label>& labelsOf (DevicePorts::Kind kind) noexcept;
@@ -88,6 +103,7 @@ private:
     void createPortLabels (DevicePorts::Kind kind, const juce::String& namePrefix, juce::Justification justification);
     void makeEditable (juce::Label& label);
     void showPortText (juce::Label& label, const juce::String& text);
+    PasswordDialog& passwordDialog();
 
     bool m_Selected = false;
     bool m_SyncMode = false;
@@ -104,7 +120,8 @@ private:
     GetSettingsButton m_GetSettingsButton;
     juce::SharedResourcePointer<AmploraCom> m_Com;
     juce::SharedResourcePointer<BinaryXmlWrapper> m_Templates;
-    juce::String m_Password;
+    MessageBoxes& m_Boxes;
+    std::unique_ptr<PasswordDialog> m_PasswordDialog; // made when first needed: a window
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiagramDevice)
 };

@@ -65,10 +65,13 @@ DiagramView::~DiagramView()
 
 DiagramDevice* DiagramView::addCard (juce::XmlElement* device, const DeviceInfo& info)
 {
-    auto* card = m_Cards.add (new DiagramDevice (m_Cards.size() + 1, device, (m_Flags & EditableLabels) != 0, info));
+    auto* card = m_Cards.add (new DiagramDevice (m_Cards.size() + 1, device, (m_Flags & EditableLabels) != 0, info, m_Boxes));
     // Behind everything else, so that the description overlay stays in front of every card.
     addAndMakeVisible (card, 0);
     card->addChangeListener (this);
+    card->onReadbackStarting = [this, card]
+    { m_Listeners.call ([this, card] (Listener& l)
+                        { l.readbackStarting (this, *card); }); };
     return card;
 }
 

@@ -31,6 +31,11 @@ public:
         /** The selection changed (or was confirmed with force). When a device was deleted its
             Device element is still alive during this call and freed right after it. */
         virtual void diagramViewChanged (DiagramView*) {}
+
+        /** The user has agreed to read this card's settings back; nothing is read yet.
+            Switch synchronisation off and return only when no transfer reads the card's
+            Device element any more: the readback replaces it next. */
+        virtual void readbackStarting (DiagramView*, DiagramDevice&) {}
     };
 
     /** Whether the description overlay is shown; shared by every view, so that it stays as

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "support/ScriptedMessageBoxes.h"
+#include "support/XmlText.h"
+
+#include "app/DiagramView.h"
+
+using Outcome = CardReadback::Outcome;
+
+namespace
+{
+/** Records, at every notification, what the selected card showed then. */
+struct Listener : DiagramView::Listener
+{
+    void diagramViewChanged (DiagramView* view) override
+    {
+        auto* card = view->getSelectedDevice();
+        shownNames.add (card != nullptr ? card->getNameLabel()->getText() : "<none>");
+    }
+
+    void readbackStarting (DiagramView*, DiagramDevice& card) override { startedOn.add (&card); }
+
+    juce::StringArray shownNames;
+    juce::Array<DiagramDevice*> startedOn;
+};
+
+/** A diagram of two devices with the second card selected and locked. */
+struct Diagram
+{
+    Diagram()
+    {
+        application = amplora::test::parseXml (R"(<Application><Title>Hall</Title>
+            <Device name="Foyer" model="KORVA"/><Device name="Stage" model="KORVA M"/></Application>)");
+        view = std::make_unique<DiagramView> (application.get(), &templates, 255, boxes);
+        view->selectDevice (1, true);
+        view->addListener (&listener);
+        card().getPasswordbutton()->setToggleState (true, juce::dontSendNotification);
+    }
+
+    ~Diagram() { view->removeListener (&listener); }
+
+    DiagramDevice& card() const { return *view->getCard (1); }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    BinaryXmlWrapper templates;
+    std::unique_ptr<juce::XmlElement> application;
+    amplora::test::ScriptedMessageBoxes boxes;
+    Listener listener;
+    std::unique_ptr<DiagramView> view;
+};
+} // namespace
+
+TEST (DiagramReadback, OnlyTheSelectedCardReadsAndTellsThroughTheViewsBoxes)
+{
+    Diagram d;
+
+    // No amplifier is connected in tests, so a readback stops at its first check.
+    d.click (*d.view->getCard (0)->getGetSettingsButton());
+    EXPECT_TRUE (d.boxes.shown.empty()) << "a card that is not selected reads nothing";
+
+    d.click (*d.card().getGetSettingsButton());
+    EXPECT_EQ (d.boxes.titles(), juce::StringArray ({ "Readback not supported" }));
+    EXPECT_TRUE (d.listener.startedOn.isEmpty());
+    EXPECT_TRUE (d.listener.shownNames.isEmpty());
+    EXPECT_TRUE (d.card().getPasswordbutton()->getToggleState());
+    EXPECT_FALSE (d.card().hasChanged());
+}
+
+TEST (DiagramReadback, WhatEachOutcomeDoesToTheCardBeforeTheReadbackReturns)
+{
+    struct Case
+    {
+        const char* name;
+        Outcome outcome;
+        bool changed, locked, told;
+    };
+
+    const Case cases[] = {
+        { "settings taken over", Outcome::DeviceTakenOver, true, false, true },
+        { "reset to the template", Outcome::ResetToTemplate, false, true, true },
+        { "preset taken over", Outcome::PresetTakenOver, true, true, true },
+        { "nothing replaced", Outcome::Unchanged, false, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Diagram d;
+
+        // What the readback wrote into the element.
+        d.card().getXml()->setAttribute ("name", "Read back");
+        d.card().takeReadback (c.outcome);
+
+        EXPECT_EQ (d.card().hasChanged(), c.changed);
+        EXPECT_EQ (d.card().getPasswordbutton()->getToggleState(), c.locked);
+
+        // Told at once (the selection did not change: the view forces it), and the card
+        // already showed the new content then.
+        EXPECT_EQ (d.listener.shownNames, c.told ? juce::StringArray ({ "Read back" }) : juce::StringArray());
+        EXPECT_EQ (d.card().getNameLabel()->getText(), c.told ? "Read back" : "Stage");
+    }
+}
+
+TEST (DiagramReadback, TheViewsListenersHearWhenAReadbackStarts)
+{
+    Diagram d;
+
+    ASSERT_NE (d.card().onReadbackStarting, nullptr);
+    d.card().onReadbackStarting();
+
+    EXPECT_EQ (d.listener.startedOn, juce::Array<DiagramDevice*> ({ &d.card() }));
+}
