@@ -243,10 +243,9 @@ void DiagramDevice::buttonClicked (juce::Button* button)
 
 void DiagramDevice::getSettings()
 {
-    CardReadback readback (
-        *m_Com, *m_Templates, m_Boxes, [this]
-        { return passwordDialog().ask(); },
-        onReadbackStarting);
+    const auto askPassword = [this]
+    { return passwordDialog().ask (this); };
+    CardReadback readback (*m_Com, *m_Templates, m_Boxes, askPassword, onReadbackStarting);
     takeReadback (readback.run (*m_Device, m_DevInfo));
 }
 

@@ -11,14 +11,14 @@ PasswordDialog::~PasswordDialog()
     m_content.removeListener (this);
 }
 
-std::optional<juce::String> PasswordDialog::ask()
+std::optional<juce::String> PasswordDialog::ask (juce::Component* over)
 {
     // A run that ends without a new entry must not find the last one again.
     m_entry.reset();
     m_content.clearEntry();
 
     auto& dialog = window();
-    dialog.centreAroundComponent (nullptr, dialog.getWidth(), dialog.getHeight());
+    dialog.centreAroundComponent (over != nullptr ? over->getTopLevelComponent() : nullptr, dialog.getWidth(), dialog.getHeight());
     dialog.setVisible (true);
     dialog.enterModalState (true);
     m_content.focusEntry();

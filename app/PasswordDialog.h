@@ -13,9 +13,10 @@ public:
     explicit PasswordDialog (const juce::String& title = "Enter password");
     ~PasswordDialog() override;
 
-    /** Shows the dialog with an empty entry and waits: the password entered, or nothing when
-        the user pressed Escape or closed the dialog without entering one. */
-    std::optional<juce::String> ask();
+    /** Shows the dialog with an empty entry over the window of `over` (or the screen's
+        centre) and waits: the password entered, or nothing when the user pressed Escape or
+        closed the dialog without entering one. */
+    std::optional<juce::String> ask (juce::Component* over = nullptr);
 
     PasswordComponent& getComponent() noexcept { return m_content; }
 

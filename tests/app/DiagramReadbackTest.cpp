@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "support/ConnectedAmplifier.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/XmlText.h"
 
 #include "app/DiagramView.h"
+#include "model/PasswordHash.h"
+
+using amplora::test::ConnectedAmplifier;
+using amplora::test::SimulatedAmplifier;
 
 using Outcome = CardReadback::Outcome;
 
@@ -114,4 +119,47 @@ TEST (DiagramReadback, TheViewsListenersHearWhenAReadbackStarts)
     d.card().onReadbackStarting();
 
     EXPECT_EQ (d.listener.startedOn, juce::Array<DiagramDevice*> ({ &d.card() }));
+}
+
+TEST (DiagramReadback, ALockedDeviceReadsBackThroughTheLinkAndThePasswordDialog)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    SimulatedAmplifier amplifier (ConnectedAmplifier::CatalogueProduct (4)); // a "KORVA M"
+    amplifier.SetRevision (778);
+    amplifier.SetSerialNumber (0x0badf00d);
+    amplifier.PlugIn();
+    const BaseCom::ScopedServices services (amplifier, amplifier, ConnectedAmplifier::QuickTiming());
+
+    Diagram d;
+    const juce::SharedResourcePointer<AmploraCom> link;
+    ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (*link));
+
+    // What the Program action sent the amplifier earlier, locked.
+    juce::XmlElement programmed (*d.templates.GetDeviceTemplate (1));
+    programmed.setAttribute ("name", "Stage as programmed");
+    SetPasswordElement (programmed, PasswordHashText ("open sesame", 0x0badf00d));
+    ASSERT_TRUE (link->ProgramDevice (&programmed));
+
+    d.boxes.answer (1);
+    d.card().getGetSettingsButton()->triggerClick();
+
+    // Runs inside the password dialog's modal loop, once the readback has asked.
+    juce::MessageManager::callAsync ([]
+                                     {
+                                         auto* window = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+                                         auto* content = window != nullptr ? dynamic_cast<PasswordComponent*> (window->getContentComponent()) : nullptr;
+                                         ASSERT_NE (content, nullptr) << "no password dialog";
+                                         content->getEntry().setText ("open sesame", false);
+                                         content->getOkButton().triggerClick(); });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    EXPECT_EQ (d.boxes.titles(), juce::StringArray ({ "Download settings?" }));
+    EXPECT_EQ (d.listener.startedOn, juce::Array<DiagramDevice*> ({ &d.card() }));
+    EXPECT_EQ (d.listener.shownNames, juce::StringArray ({ "Stage as programmed" }));
+    EXPECT_EQ (d.card().getXml(), d.application->getChildElement (2)) << "the element keeps its place";
+    EXPECT_EQ (d.card().getXml()->getChildElement (0)->getTagName(), "Password");
+    EXPECT_TRUE (d.card().hasChanged());
+    EXPECT_FALSE (d.card().getPasswordbutton()->getToggleState());
 }
