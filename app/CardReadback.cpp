@@ -48,15 +48,15 @@ CardReadback::Outcome CardReadback::run (juce::XmlElement& device, const DeviceI
     if (m_stopSynchronisation != nullptr)
         m_stopSynchronisation();
 
-    auto read = std::make_unique<juce::XmlElement> (deviceTag);
+    juce::XmlElement read (deviceTag);
 
-    switch (m_link.ReadDevice (read.get()))
+    switch (m_link.ReadDevice (&read))
     {
         case PiloCom::ReadOk:
-            if (! mayTakeOver (*read, info))
+            if (! mayTakeOver (read, info))
                 return Outcome::Unchanged;
 
-            device = *read;
+            device = read;
             return Outcome::DeviceTakenOver;
 
         case PiloCom::ReadEmptyPreset:
@@ -71,7 +71,7 @@ CardReadback::Outcome CardReadback::run (juce::XmlElement& device, const DeviceI
 
         case PiloCom::ReadPresetOnly:
         {
-            const auto* preset = read->getChildByName (tessoraTag);
+            const auto* preset = read.getChildByName (tessoraTag);
 
             if (preset == nullptr)
             {
