@@ -48,7 +48,8 @@ int ModalFirmwareUpdateDialog::run (AmploraCom& link)
 
     auto* messageManager = juce::MessageManager::getInstance();
 
-    while (dialog != nullptr && dialog->isCurrentlyModal())
+    // Until the window is gone, not only closed: it deletes itself on the next round.
+    while (dialog != nullptr)
     {
         // A program that is quitting dispatches nothing more: leave instead of spinning.
         if (! messageManager->runDispatchLoopUntil (m_Timing.dispatchRoundMs))
