@@ -42,6 +42,7 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
     : juce::Thread ("Program Thread"),
       m_boxes (boxes),
       m_saveDialog (saveDialog),
+      m_versionService (SharedInfo::ProgramSvnRev),
       m_saveButton (std::make_unique<iosButton> ("Save")),
       m_programButton (std::make_unique<iosButton> ("Program")),
       m_statusLabel (std::make_unique<juce::Label>()),
@@ -69,7 +70,9 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
     m_versionLabel->setFont (juce::Font (13.0f));
     addAndMakeVisible (*m_versionLabel);
 
-    if (m_updateStatus == 1 || m_updateStatus == 2)
+    m_updateStatus = m_versionService.CheckForUpdatesOnServer();
+
+    if (m_updateStatus == librarian::UpdateAvailable || m_updateStatus == librarian::UpdateRequired)
     {
         m_versionLabel->setJustificationType (juce::Justification::centredRight);
         m_newVersionLink->setColour (juce::HyperlinkButton::textColourId, juce::Colours::red);

@@ -11,6 +11,7 @@
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
 #include "panels/SetupComponent.h"
+#include "update/ServiceInterface.h"
 
 /** The content of the main window and the controller of the whole user interface: the list of
     applications on the left, the diagram of the loaded one beside it, the setup panels of the
@@ -110,7 +111,8 @@ private:
     MessageBoxes& m_boxes;
     SaveFileDialog::Launcher& m_saveDialog;
 
-    int m_updateStatus = 3;
+    librarian::ServiceInterface m_versionService;
+    int m_updateStatus = librarian::ServerNotReached;
     juce::SharedResourcePointer<AmploraCom> m_com;
     juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
     std::unique_ptr<iosButton> m_saveButton;

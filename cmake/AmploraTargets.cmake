@@ -11,6 +11,11 @@ if(AMPLORA_FUZZ)
 else()
     target_link_libraries(amplora_warnings INTERFACE juce::juce_recommended_warning_flags)
     target_compile_options(amplora_warnings INTERFACE -Werror)
+    # GCC 12 at -O3 takes the iterator that JUCE's ListenerList::call keeps on its stack for a
+    # dangling pointer, in every listener list of our own code too: a false alarm.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(amplora_warnings INTERFACE -Wno-dangling-pointer)
+    endif()
 endif()
 
 # Address and undefined-behaviour checks on our own code (the JUCE library stays as it is).
