@@ -3,6 +3,7 @@
 #include "app/MainContentComponent.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
+#include "panels/ColourScheme.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
@@ -313,4 +314,43 @@ TEST (Snapshots, MainWindow)
     MainContentComponent window;
     window.getListBox().selectRow (1);
     amplora::test::snapshot (window, "MainWindow-factoryApplicationLoaded");
+}
+
+TEST_F (MainWindowListTest, RowsDrawTheAuthorInTheAccentForFactoryApplicationsOnly)
+{
+    writeApplication ("a.sapl", "Alpha");
+    open();
+    const auto accent = ColourScheme::findAccent (*window);
+
+    /** How many pixels of the author line are close to the colour. */
+    const auto authorPixels = [this] (int row, bool selected, juce::Colour colour)
+    {
+        juce::Image image (juce::Image::RGB, 256, 46, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::white);
+            window->paintListBoxItem (row, g, 256, 46, selected);
+        }
+
+        const auto near = [colour] (juce::Colour pixel)
+        {
+            return std::abs (pixel.getRed() - colour.getRed()) < 24 && std::abs (pixel.getGreen() - colour.getGreen()) < 24
+                   && std::abs (pixel.getBlue() - colour.getBlue()) < 24;
+        };
+
+        int count = 0;
+        for (int y = 28; y < 42; ++y)
+            for (int x = 0; x < 120; ++x)
+                count += near (image.getPixelAt (x, y)) ? 1 : 0;
+        return count;
+    };
+
+    EXPECT_GT (authorPixels (1, false, accent), 10) << "a factory row";
+    EXPECT_EQ (authorPixels (0, false, accent), 0) << "a file row";
+    EXPECT_GT (authorPixels (0, false, juce::Colours::grey), 10);
+    EXPECT_EQ (authorPixels (1, false, juce::Colours::grey), 0);
+
+    juce::Image outside (juce::Image::RGB, 10, 10, true);
+    juce::Graphics g (outside);
+    window->paintListBoxItem (99, g, 10, 10, true); // draws nothing, fails nothing
 }

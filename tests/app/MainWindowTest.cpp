@@ -110,3 +110,37 @@ TEST (MainWindow, StartsShowsTheFactoryRowsLoadsOneSavesItAndDeletesIt)
     EXPECT_EQ (content->getRows().size(), 7);
     EXPECT_EQ (content->getListBox().getSelectedRow(), 0);
 }
+
+TEST (MainWindow, CloseIsIgnoredWhileADialogRunsAndOtherwiseOffersToSave)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedTemporaryHome home;
+    AmploraApplication::MainWindow window;
+    auto* content = dynamic_cast<MainContentComponent*> (window.getContentComponent());
+    ASSERT_NE (content->getDiagramView()->addDevice (0), nullptr); // an unsaved edit
+
+    juce::StringArray questions;
+    const auto answerNo = [&questions]
+    {
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            questions.add (box->getName());
+            box->triggerButtonClick ("No");
+        }
+    };
+
+    // A dialog runs over the window: the close from the window manager changes nothing.
+    juce::Component dialog;
+    dialog.enterModalState (false);
+    juce::Timer::callAfterDelay (300, answerNo);
+    window.closeButtonPressed();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    dialog.exitModalState (0);
+    EXPECT_TRUE (questions.isEmpty());
+
+    juce::Timer::callAfterDelay (300, answerNo);
+    window.closeButtonPressed();
+    EXPECT_EQ (questions, juce::StringArray ("Save current application?"));
+}
