@@ -3,12 +3,14 @@
 #include "StartupBench.h"
 
 #include "app/AmploraApplication.h"
+#include "app/MainContentComponent.h"
 #include "panels/ColourScheme.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace
@@ -21,13 +23,50 @@ juce::int64 nanosecondsNow()
     return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-/** Opens the window, paints it at once and returns the time since launch in ms. */
+/** The program's start-up one step at a time, each step's ms printed as "<step> <ms>": what
+    the figure is made of. Later steps find what earlier ones made (templates, link, fonts). */
+void printSteps()
+{
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto step = [&start] (const char* name)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        std::printf ("%s %.3f\n", name, now - start);
+        start = now;
+    };
+
+    ColourScheme::applyColourScheme (juce::LookAndFeel::getDefaultLookAndFeel());
+    step ("look-and-feel");
+    const juce::SharedResourcePointer<BinaryXmlWrapper> templates;
+    step ("templates");
+    const juce::SharedResourcePointer<AmploraCom> link;
+    step ("device link");
+    {
+        juce::Image image (juce::Image::RGB, 64, 16, true);
+        juce::Graphics g (image);
+        g.drawText ("Amplora", image.getBounds(), juce::Justification::left);
+    }
+    step ("first text (the framework lists the system's fonts)");
+    AmploraApplication::MainWindow window;
+    step ("window and content");
+    window.getPeer()->performAnyPendingRepaintsNow();
+    step ("first paint");
+}
+
+/** Opens the window, paints it at once and returns the time since launch in ms; 0 after
+    printing the steps. */
 double openAndPaint (const juce::String& kind, juce::int64 launchedNs)
 {
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<juce::DocumentWindow> window;
+
+    if (kind == "steps")
+    {
+        printSteps();
+        return 0.0;
+    }
 
     if (kind == "program")
     {
@@ -68,7 +107,10 @@ bool RunStartupChildIfAsked (int argc, char* argv[], int& exitCode)
     // The framework reports the X errors it recovers from on stderr; the parent reads stdout.
     std::freopen ("/dev/null", "w", stderr);
     const auto ms = openAndPaint (argv[2], juce::String (argv[3]).getLargeIntValue());
-    std::printf ("%.3f\n", ms);
+
+    if (ms > 0.0)
+        std::printf ("%.3f\n", ms);
+
     exitCode = ms < 0.0 ? 1 : 0;
     return true;
 }
@@ -108,12 +150,33 @@ bool RunStartupBench()
         }
     }
 
-    home.deleteRecursively();
-
     if (! allPainted || times[0].empty() || times[1].empty())
     {
         std::puts ("start-up: FAILED, a window did not open or paint");
+        home.deleteRecursively();
         return false;
+    }
+
+    // Where the program's time goes: the median of each step over a few launches.
+    std::map<juce::String, std::vector<double>> steps;
+    juce::StringArray stepOrder;
+
+    for (int launch = 0; launch < 5; ++launch)
+    {
+        juce::ChildProcess child;
+        const juce::StringArray command { "env", "-u", "AMPLORA_VERSION_SERVICE_HOST", "HOME=" + home.getFullPathName(), thisProgram, childFlag, "steps", "0" };
+
+        if (! child.start (command, juce::ChildProcess::wantStdOut))
+            continue;
+
+        for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput().trim()))
+        {
+            const auto name = line.upToLastOccurrenceOf (" ", false, false);
+            stepOrder.addIfNotAlreadyThere (name);
+            steps[name].push_back (line.fromLastOccurrenceOf (" ", false, false).getDoubleValue());
+        }
+
+        child.waitForProcessToFinish (60000);
     }
 
     const auto program = median (times[0]);
@@ -123,5 +186,10 @@ bool RunStartupBench()
                  program,
                  bare,
                  program / bare);
+
+    for (const auto& name : stepOrder)
+        std::printf ("          %6.1f ms  %s\n", median (steps[name]), name.toRawUTF8());
+
+    home.deleteRecursively();
     return true;
 }
