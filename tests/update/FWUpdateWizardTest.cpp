@@ -91,7 +91,7 @@ bool hasDisplay()
     GTEST_SKIP() << "needs an X display"
 } // namespace
 
-TEST (FirmwareUpdateWizard, UpdatesAnOlderAmplifierUntilItRunsTheCarriedFirmware)
+TEST (FirmwareUpdateWizardThreads, UpdatesAnOlderAmplifierUntilItRunsTheCarriedFirmware)
 {
     SKIP_WITHOUT_DISPLAY();
     UpdateRig rig (900);
@@ -113,7 +113,7 @@ TEST (FirmwareUpdateWizard, UpdatesAnOlderAmplifierUntilItRunsTheCarriedFirmware
     EXPECT_EQ (rig.link.NeedsFirmwareUpdate(), AmploraCom::Same);
 }
 
-TEST (FirmwareUpdateWizard, OffersANewerAmplifierTheWayBackAndLetsItBeCancelled)
+TEST (FirmwareUpdateWizardThreads, OffersANewerAmplifierTheWayBackAndLetsItBeCancelled)
 {
     SKIP_WITHOUT_DISPLAY();
     UpdateRig rig (930);
@@ -131,7 +131,7 @@ TEST (FirmwareUpdateWizard, OffersANewerAmplifierTheWayBackAndLetsItBeCancelled)
     EXPECT_EQ (rig.amplifier.GetUploadCount(), 0);
 }
 
-TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideBeforeTheUploadIsCancel)
+TEST (FirmwareUpdateWizardThreads, ClosingItsWindowFromOutsideBeforeTheUploadIsCancel)
 {
     SKIP_WITHOUT_DISPLAY();
     UpdateRig rig (900);
@@ -151,7 +151,7 @@ TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideBeforeTheUploadIsCancel)
     EXPECT_EQ (result, 0);
 }
 
-TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideWaitsForTheUploadAndThenIsOk)
+TEST (FirmwareUpdateWizardThreads, ClosingItsWindowFromOutsideWaitsForTheUploadAndThenIsOk)
 {
     SKIP_WITHOUT_DISPLAY();
     UpdateRig rig (900);
@@ -170,7 +170,7 @@ TEST (FirmwareUpdateWizard, ClosingItsWindowFromOutsideWaitsForTheUploadAndThenI
     EXPECT_EQ (driver.statesSeen.back(), UpdateComplete);
 }
 
-TEST (FirmwareUpdateWizard, AnAmplifierBackOnItsOldFirmwareIsNoSuccess)
+TEST (FirmwareUpdateWizardThreads, AnAmplifierBackOnItsOldFirmwareIsNoSuccess)
 {
     SKIP_WITHOUT_DISPLAY();
     UpdateRig rig (900);
@@ -190,7 +190,7 @@ TEST (FirmwareUpdateWizard, AnAmplifierBackOnItsOldFirmwareIsNoSuccess)
     EXPECT_EQ (std::count (driver.statesSeen.begin(), driver.statesSeen.end(), (int) UpdateComplete), 0);
 }
 
-TEST (FirmwareUpdateWizard, AnAmplifierThatLeavesBeforeUpdateIsPressedCannotStartAndIsAwaited)
+TEST (FirmwareUpdateWizardThreads, AnAmplifierThatLeavesBeforeUpdateIsPressedCannotStartAndIsAwaited)
 {
     SKIP_WITHOUT_DISPLAY();
     UpdateRig rig (900);
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P (
     { return std::string (param.param.name); });
 
 //==============================================================================
-TEST (FirmwareUpdateWizard, ClosesWhileItsWorkerWaitsForTheMessageThread)
+TEST (FirmwareUpdateWizardThreads, ClosesWhileItsWorkerWaitsForTheMessageThread)
 {
     ConnectedAmplifier rig;
     ASSERT_TRUE (rig.Connect (SimulatedAmplifier::Mode::BootLoader));
