@@ -279,22 +279,36 @@ INSTANTIATE_TEST_SUITE_P (
     { return std::string (param.param.name); });
 
 //==============================================================================
-TEST (FirmwareUpdateWizardThreads, ClosesWhileItsWorkerWaitsForTheMessageThread)
+TEST (FirmwareUpdateWizardThreads, ClosesWhileItsWorkerWaits)
 {
-    ConnectedAmplifier rig;
-    ASSERT_TRUE (rig.Connect (SimulatedAmplifier::Mode::BootLoader));
+    const struct
+    {
+        const char* name;
+        int settleMs;
+    } cases[] = {
+        // It has seen update mode and asks for the message thread, which is busy here.
+        { "for the message thread", 0 },
+        // It lets the boot loader settle before offering the upload.
+        { "for the boot loader to settle", 24 * 3600 * 1000 },
+    };
 
-    WizardTiming timing;
-    timing.passMs = 1;
-    timing.settleMs = 0;
-    auto wizard = std::make_unique<FWUpdateWizard> (rig.link, timing);
-    wizard->HandleEvent (NextPressed);
-    ASSERT_EQ (wizard->getState(), AwaitingUpdateMode);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier rig;
+        ASSERT_TRUE (rig.Connect (SimulatedAmplifier::Mode::BootLoader));
 
-    // The worker sees update mode and asks for the message thread, which is busy here and
-    // then destroys the wizard: the worker must give up rather than wait forever.
-    juce::Thread::sleep (50);
-    wizard.reset();
+        WizardTiming timing;
+        timing.passMs = 1;
+        timing.settleMs = c.settleMs;
+        auto wizard = std::make_unique<FWUpdateWizard> (rig.link, timing);
+        wizard->HandleEvent (NextPressed);
+        ASSERT_EQ (wizard->getState(), AwaitingUpdateMode);
+
+        // Time for the worker to start waiting; the wizard must then close without it.
+        juce::Thread::sleep (50);
+        wizard.reset();
+    }
 }
 
 TEST (FirmwareUpdateWizardDeathTest, TheModalLoopEndsWhenTheProgramQuits)
