@@ -55,10 +55,10 @@ struct UpdateRig
         amplifier.SetRevision (revision);
     }
 
-    bool connect()
+    bool connect (SimulatedAmplifier::Mode mode = SimulatedAmplifier::Mode::Application)
     {
-        amplifier.PlugIn();
-        return waitForLink (BaseCom::ConnectedToAppl);
+        amplifier.PlugIn (mode);
+        return waitForLink (mode == SimulatedAmplifier::Mode::Application ? BaseCom::ConnectedToAppl : BaseCom::ConnectedToBoot);
     }
 
     bool waitForLink (int state)
@@ -94,23 +94,29 @@ bool hasDisplay()
 TEST (FirmwareUpdateWizardThreads, UpdatesAnOlderAmplifierUntilItRunsTheCarriedFirmware)
 {
     SKIP_WITHOUT_DISPLAY();
-    UpdateRig rig (900);
-    ASSERT_TRUE (rig.connect());
 
-    WizardDriver driver ({
-        WizardDriver::clickNextOn (required),
-        WizardDriver::clickNextOn (readyToUpdate),
-        WizardDriver::clickNextOn (complete),
-    });
-    const auto result = rig.runWizard();
+    // Found running its old firmware, or already in update mode (after an earlier failure).
+    for (auto foundIn : { SimulatedAmplifier::Mode::Application, SimulatedAmplifier::Mode::BootLoader })
+    {
+        SCOPED_TRACE (foundIn == SimulatedAmplifier::Mode::Application ? "application" : "update mode");
+        UpdateRig rig (900);
+        ASSERT_TRUE (rig.connect (foundIn));
 
-    EXPECT_EQ (driver.failure, "");
-    EXPECT_EQ (result, 1);
-    EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate, Updating, UpdateComplete }));
-    EXPECT_EQ (driver.lastText, FWUpdateWizard::m_pTexts[UpdateComplete]);
-    EXPECT_TRUE (rig.amplifier.GetLastUpload().complete);
-    EXPECT_EQ (rig.amplifier.GetUploadCount(), 1);
-    EXPECT_EQ (rig.link.NeedsFirmwareUpdate(), AmploraCom::Same);
+        WizardDriver driver ({
+            WizardDriver::clickNextOn (required),
+            WizardDriver::clickNextOn (readyToUpdate),
+            WizardDriver::clickNextOn (complete),
+        });
+        const auto result = rig.runWizard();
+
+        EXPECT_EQ (driver.failure, "");
+        EXPECT_EQ (result, 1);
+        EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate, Updating, UpdateComplete }));
+        EXPECT_EQ (driver.lastText, FWUpdateWizard::m_pTexts[UpdateComplete]);
+        EXPECT_TRUE (rig.amplifier.GetLastUpload().complete);
+        EXPECT_EQ (rig.amplifier.GetUploadCount(), 1);
+        EXPECT_EQ (rig.link.NeedsFirmwareUpdate(), AmploraCom::Same);
+    }
 }
 
 TEST (FirmwareUpdateWizardThreads, OffersANewerAmplifierTheWayBackAndLetsItBeCancelled)
