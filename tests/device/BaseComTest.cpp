@@ -84,19 +84,27 @@ protected:
 
 TEST_F (Link, ConnectsFiveTicksAfterFirstSeeingTheProduct)
 {
+    // The protocol's two ticks of confirming and of settling, and one of each.
+    auto briefTicks = fastTiming();
+    briefTicks.usbConfirmTicks = 1;
+    briefTicks.settleTicks = 1;
+
     const struct
     {
         Mode mode;
+        LinkTiming timing;
         std::vector<int> states;
     } cases[] = {
-        { Mode::Application, { 1, 1, 3, 5, 5, 7, 7, 7 } },
-        { Mode::BootLoader, { 2, 2, 4, 6, 6, 8, 8, 8 } },
+        { Mode::Application, fastTiming(), { 1, 1, 3, 5, 5, 7, 7, 7 } },
+        { Mode::BootLoader, fastTiming(), { 2, 2, 4, 6, 6, 8, 8, 8 } },
+        { Mode::Application, briefTicks, { 1, 3, 5, 7, 7, 7, 7, 7 } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode == Mode::Application ? "application" : "boot loader");
-        RecordingLink link { m_Amplifier, m_Amplifier, fastTiming() };
+        SCOPED_TRACE (c.timing.usbConfirmTicks);
+        RecordingLink link { m_Amplifier, m_Amplifier, c.timing };
         link.AddProduct (m_Product);
 
         EXPECT_EQ (link.Tick (2), std::vector<int> ({ 0, 0 })) << "nothing attached yet";

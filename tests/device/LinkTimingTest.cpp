@@ -11,4 +11,6 @@ TEST (LinkTiming, DefaultsAreTheProtocolsWaits)
     EXPECT_EQ (timing.blockPauseMs, 20);
     EXPECT_EQ (timing.idleTickMs, 200);
     EXPECT_EQ (timing.uploadTickMs, 20);
+    EXPECT_EQ (timing.usbConfirmTicks, 2);
+    EXPECT_EQ (timing.settleTicks, 2);
 }
