@@ -2,6 +2,7 @@
 
 #include "app/ProgramDialog.h"
 #include "support/Snapshots.h"
+#include "support/XKeyboard.h"
 
 namespace
 {
@@ -19,11 +20,11 @@ void deliverMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-/** Ends a modal loop that the keys sent to the window failed to end, so a lost key fails
-    the test instead of hanging it. */
+/** Ends with -1 a modal loop that the keys sent to the window failed to end, so a lost key
+    fails the test instead of hanging it. */
 struct ModalWatchdog : juce::Timer
 {
-    ModalWatchdog() { startTimer (10000); }
+    ModalWatchdog() { startTimer (8000); }
 
     void timerCallback() override
     {
@@ -32,6 +33,35 @@ struct ModalWatchdog : juce::Timer
         if (auto* modal = juce::Component::getCurrentlyModalComponent())
             modal->exitModalState (-1);
     }
+};
+/** Types real keys into the dialog once it runs and the window manager has handed it the
+    focus (a window still being taken over by the manager can miss them); after two seconds
+    without the focus it types all the same, as the keys go to the window itself. */
+struct KeysForTheDialog : juce::Timer
+{
+    explicit KeysForTheDialog (juce::StringArray keyNames)
+        : keys (std::move (keyNames))
+    {
+        startTimer (50);
+    }
+
+    void timerCallback() override
+    {
+        auto* dialog = juce::Component::getCurrentlyModalComponent();
+
+        if (dialog == nullptr || dialog->getPeer() == nullptr)
+            return;
+
+        if (! dialog->getPeer()->isFocused() && ++ticksWithoutFocus < 40)
+            return;
+
+        stopTimer();
+        typed = amplora::test::typeIntoWindow (dialog->getWindowHandle(), keys);
+    }
+
+    const juce::StringArray keys;
+    int ticksWithoutFocus = 0;
+    bool typed = false;
 };
 } // namespace
 
@@ -102,21 +132,10 @@ TEST (ProgramDialog, RealWindowAnswersReturnSpaceAndEscape)
     {
         SCOPED_TRACE (c.keys);
         ModalWatchdog watchdog;
-        juce::ChildProcess keyboard;
-
-        // Real key events, sent after raising the dialog since other tests may put windows
-        // on the same display. JUCE reads the live key state when a shortcut fires, so each
-        // key is held long enough for a slow build to see it down.
-        juce::StringArray command { "xdotool", "search", "--sync", "--name", "^Programming Done$", "windowactivate", "--sync" };
-
-        for (const auto& key : juce::StringArray::fromTokens (c.keys, false))
-            command.addArray ({ "keydown", key, "sleep", "0.3", "keyup", key, "sleep", "0.2" });
-
-        juce::Timer::callAfterDelay (400, [&keyboard, command]
-                                     { keyboard.start (command, 0); });
+        KeysForTheDialog keys (juce::StringArray::fromTokens (c.keys, false));
 
         EXPECT_EQ (ProgrammingDoneDialog::modal().show (nullptr), c.result);
-        keyboard.waitForProcessToFinish (5000);
+        EXPECT_TRUE (keys.typed);
     }
 }
 
