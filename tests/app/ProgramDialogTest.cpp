@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "app/ProgramDialog.h"
 #include "support/Snapshots.h"
 #include "support/XKeyboard.h"
@@ -34,6 +36,7 @@ struct ModalWatchdog : juce::Timer
             modal->exitModalState (-1);
     }
 };
+
 /** Types real keys into the dialog once it runs and the window manager has handed it the
     focus (a window still being taken over by the manager can miss them); after two seconds
     without the focus it types all the same, as the keys go to the window itself. */
