@@ -166,3 +166,18 @@ TEST (Snapshots, DefaultLook)
     DefaultLookSheet sheet;
     amplora::test::snapshot (sheet, "DefaultLook-on-white");
 }
+
+TEST (Snapshots, MessageBoxInTheDefaultLook)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "an AlertWindow goes on the desktop: needs an X display";
+
+    juce::AlertWindow box ("Delete Device", "Do you really want to delete the selected device?", juce::MessageBoxIconType::QuestionIcon);
+    box.addButton ("Yes", 1);
+    box.addButton ("No", 0); // the box sizes itself to its text and buttons
+    const auto image = amplora::test::snapshot (box, "MessageBox-default-look");
+
+    // The dark default look would draw a dark box with white text.
+    EXPECT_GT (amplora::test::countPixelsNear (image, juce::Colours::black, 60), 50);
+    EXPECT_GT (amplora::test::countPixelsNear (image, juce::Colours::white, 8), box.getWidth() * box.getHeight() / 3);
+}
