@@ -200,3 +200,31 @@ TEST (Snapshots, SaveFileDialog)
     SaveFileDialog dialog (*application, 927);
     amplora::test::snapshot (dialog, "SaveFileDialog-filled");
 }
+
+TEST_F (SaveFileDialogTest, LaysOutItsFieldsDownTheDialogAndTheButtonsInTheBar)
+{
+    ASSERT_EQ (dialog.getBounds(), juce::Rectangle<int> (0, 0, 400, 400));
+
+    const struct
+    {
+        const char* name;
+        juce::Rectangle<int> bounds;
+    } cases[] = {
+        { "TitleLabel", { 15, 15, 370, 20 } },
+        { "TitleEdit", { 15, 35, 370, 20 } },
+        { "AuthorLabel", { 15, 70, 370, 20 } },
+        { "AuthorEdit", { 15, 90, 370, 20 } },
+        { "DescLabel", { 15, 125, 370, 20 } },
+        { "DescEdit", { 15, 145, 370, 180 } },
+        { "Cancel", { 15, 355, 120, 30 } },
+        { "Save", { 265, 355, 120, 30 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* child = childNamed<juce::Component> (dialog, c.name);
+        ASSERT_NE (child, nullptr);
+        EXPECT_EQ (child->getBounds(), c.bounds);
+    }
+}
