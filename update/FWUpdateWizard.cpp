@@ -220,7 +220,11 @@ void FWUpdateWizard::WatchUpload()
         // Back in application mode is not enough: an amplifier that restarted on its old
         // firmware, or a bar fed by an earlier upload, would pass. The query is made before
         // taking the message-manager lock, as it holds the link's transfer lock.
-        PostEvent (m_Link.NeedsFirmwareUpdate() == AmploraCom::Same ? UpdateFinished : UpdateNotTaken);
+        const bool runsCarriedFirmware = m_Link.NeedsFirmwareUpdate() == AmploraCom::Same;
+
+        // An amplifier gone meanwhile also answers Same: it proves nothing yet.
+        if (m_Link.GetComState() == BaseCom::ConnectedToAppl)
+            PostEvent (runsCarriedFirmware ? UpdateFinished : UpdateNotTaken);
     }
 
     if (++m_PassCount > m_Timing.passLimit)
