@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace librarian
@@ -122,9 +123,9 @@ bool HTTP::Request (const juce::String& soapAction,
     // 307, and after a 302 it sends a GET that still announces the body's length.
     ExchangeDeadline deadline (juce::jlimit (0, std::numeric_limits<int>::max() / 1000, timeoutSeconds) * 1000);
     juce::MemoryBlock received;
-    auto outcome = Outcome::tooManyRedirects;
+    std::optional<Outcome> outcome; // none while redirected
 
-    for (int redirects = 0; redirects <= MaxRedirects; ++redirects)
+    for (int redirects = 0; ! outcome && redirects <= MaxRedirects; ++redirects)
     {
         juce::WebInputStream stream (juce::URL (address).withPOSTData (body), true);
         stream.withExtraHeaders (headers).withNumRedirectsToFollow (0);
@@ -142,12 +143,9 @@ bool HTTP::Request (const juce::String& soapAction,
             outcome = receive (stream, received);
 
         deadline.watch (nullptr);
-
-        if (outcome != Outcome::tooManyRedirects)
-            break;
     }
 
-    status.outcome = deadline.finish() ? Outcome::timedOut : outcome;
+    status.outcome = deadline.finish() ? Outcome::timedOut : outcome.value_or (Outcome::tooManyRedirects);
 
     if (status.outcome != Outcome::answered)
         return false;
