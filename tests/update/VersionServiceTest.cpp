@@ -62,9 +62,15 @@ private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
+
+/** The test server is local: a proxy named in the environment must not stand in between. */
+class VersionService : public ::testing::Test
+{
+    const ScopedEnvironment m_noProxy { "no_proxy", "127.0.0.1" };
+};
 } // namespace
 
-TEST (VersionService, AsksWithOnePostOfTheOneLineEnvelopeAndTheQuotedAction)
+TEST_F (VersionService, AsksWithOnePostOfTheOneLineEnvelopeAndTheQuotedAction)
 {
     LocalHttpServer server (LocalHttpServer::always (okAnswer (versionAnswer (revisions ("900", "927")))));
     const ServiceInterface service (ownRevision, serviceAt (server.getHost(), 10));
@@ -102,7 +108,7 @@ TEST (VersionService, AsksWithOnePostOfTheOneLineEnvelopeAndTheQuotedAction)
     EXPECT_EQ (service.getLastStatus().statusCode, 200);
 }
 
-TEST (VersionService, EachAnswerGivesItsResult)
+TEST_F (VersionService, EachAnswerGivesItsResult)
 {
     const auto padded = [] (int size)
     {
@@ -172,7 +178,7 @@ TEST (VersionService, EachAnswerGivesItsResult)
     }
 }
 
-TEST (VersionService, AFailedExchangeIsNotReachedAndSaysWhy)
+TEST_F (VersionService, AFailedExchangeIsNotReachedAndSaysWhy)
 {
     // A valid answer that takes seconds to arrive: read whole, it would report a newer version.
     const auto trickle = [] (const LocalHttpServer::Request&, LocalHttpServer::Reply& reply)
@@ -239,7 +245,7 @@ TEST (VersionService, AFailedExchangeIsNotReachedAndSaysWhy)
     }
 }
 
-TEST (VersionService, RedirectsArePostedAgainToWhereTheyPoint)
+TEST_F (VersionService, RedirectsArePostedAgainToWhereTheyPoint)
 {
     juce::String host;
     LocalHttpServer server ([&host] (const LocalHttpServer::Request& request, LocalHttpServer::Reply& reply)
@@ -267,7 +273,7 @@ TEST (VersionService, RedirectsArePostedAgainToWhereTheyPoint)
     }
 }
 
-TEST (VersionService, ARefusedPortIsNotReached)
+TEST_F (VersionService, ARefusedPortIsNotReached)
 {
     juce::StreamingSocket closed;
     ASSERT_TRUE (closed.createListener (0, "127.0.0.1"));
@@ -280,7 +286,7 @@ TEST (VersionService, ARefusedPortIsNotReached)
     EXPECT_EQ (service.getLastStatus().outcome, Outcome::notConnected);
 }
 
-TEST (VersionService, TheServiceIsTheOneTheEnvironmentNames)
+TEST_F (VersionService, TheServiceIsTheOneTheEnvironmentNames)
 {
     LocalHttpServer server (LocalHttpServer::always (okAnswer (versionAnswer (revisions ("900", "930")))));
 
@@ -314,7 +320,7 @@ TEST (VersionService, TheServiceIsTheOneTheEnvironmentNames)
     EXPECT_EQ (server.getRequests().size(), 1u);
 }
 
-TEST (VersionService, RevisionsAreWholeNumbersWithinTheIntRange)
+TEST_F (VersionService, RevisionsAreWholeNumbersWithinTheIntRange)
 {
     const std::pair<const char*, int> cases[] = {
         { "931", 931 },
