@@ -85,7 +85,10 @@ public:
 
         while (! atEnd() && (hex ? std::isxdigit ((unsigned char) peek()) : std::isdigit ((unsigned char) peek())) != 0)
         {
-            code = code * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) peek());
+            // Digits past the limit only make the reference too long: adding them would overflow.
+            if (digits < maxDigits)
+                code = code * (hex ? 16 : 10) + juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) peek());
+
             ++m_pos;
             ++digits;
         }

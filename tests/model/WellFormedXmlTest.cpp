@@ -72,6 +72,8 @@ TEST (WellFormedXml, Verdicts)
         { "<a>&#;</a>", Verdict::damaged },
         { "<a>&#x123456789;</a>", Verdict::damaged },
         { "<a>&#12345678901;</a>", Verdict::damaged },
+        { "<a>&#830146600222220000000000000000000931;</a>", Verdict::damaged },
+        { "<a>&#x8301466002222200000000000000000000931;</a>", Verdict::damaged },
         { "<a>< b/></a>", Verdict::damaged },
 
         // Malformed UTF-8 and zero bytes.
