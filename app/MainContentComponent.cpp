@@ -31,6 +31,34 @@ private:
     MessageBoxes& m_boxes;
 };
 
+/** The texts of an application document that saving may change, to put back when nothing
+    was written. */
+class DocumentTexts
+{
+public:
+    explicit DocumentTexts (const juce::XmlElement& application)
+    {
+        for (const auto& tag : tags)
+            if (const auto* child = application.getChildByName (tag))
+                m_texts.set (tag, child->getAllSubText());
+    }
+
+    void restoreInto (juce::XmlElement& application) const
+    {
+        for (const auto& tag : tags)
+        {
+            if (m_texts.containsKey (tag))
+                XmlHelper::SetTextElement (&application, tag, m_texts[tag]);
+            else
+                application.deleteAllChildElementsWithTagName (tag);
+        }
+    }
+
+private:
+    static inline const juce::StringArray tags { "Title", "Author", "Description", "SvnRevision" };
+    juce::StringPairArray m_texts;
+};
+
 juce::Image embeddedImage (const char* resourceName)
 {
     const auto resource = EmbeddedResources::find (resourceName);
@@ -380,7 +408,7 @@ juce::File MainContentComponent::runSaveDialog()
 
     const auto* loadedRow = m_rows[m_selectedRow];
     const bool factory = loadedRow != nullptr && loadedRow->IsFactoryRow();
-    const juce::XmlElement before (*m_application);
+    const DocumentTexts factoryTexts (*m_application);
 
     // A factory application is saved as the user's own: the dialog does not offer its texts.
     if (factory)
@@ -394,8 +422,9 @@ juce::File MainContentComponent::runSaveDialog()
 
     if (written == juce::File())
     {
+        // The diagram shows this very element: its texts are put back in place.
         if (factory)
-            m_application = std::make_unique<juce::XmlElement> (before);
+            factoryTexts.restoreInto (*m_application);
 
         return {};
     }

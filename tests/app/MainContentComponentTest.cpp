@@ -174,10 +174,13 @@ TEST_F (MainWindowListTest, SaveSelectsTheRowOfTheFileWritten)
     click (2); // a factory row
     const auto factoryTitle = loadedTitle();
 
-    // Cancelled: the working copy keeps the factory texts.
+    // Cancelled: the working copy keeps the factory texts, and the diagram still edits it.
     window->saveCurrentApplication();
     EXPECT_EQ (saveDialog.offered, juce::StringArray ("Title|Author"));
     EXPECT_EQ (loadedTitle(), factoryTitle);
+    const int devices = window->getApplication()->getNumChildElements();
+    edit();
+    EXPECT_EQ (window->getApplication()->getNumChildElements(), devices + 1);
 
     // Saved under a new name: that file's row is loaded, not the factory row.
     saveDialog.saveTo (folder().getChildFile ("Mine"));
