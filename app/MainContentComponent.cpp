@@ -129,9 +129,7 @@ MainContentComponent::MainContentComponent (MessageBoxes& boxes, SaveFileDialog:
 MainContentComponent::~MainContentComponent()
 {
     stopTimer();
-
-    if (isThreadRunning())
-        stopThread (ProgramThreadStopTimeoutMs);
+    waitForSyncTransfer();
 
     m_listBox->setModel (nullptr);
     m_tabSelector->removeListener (this);
@@ -173,19 +171,6 @@ void MainContentComponent::checkForMatrixDisabled()
 {
     if (m_panels.size() < 4)
         return;
-}
-
-void MainContentComponent::syncEnable (bool on)
-{
-    m_programButton->setColour (juce::TextButton::buttonColourId,
-                                on ? juce::Colours::orange : getLookAndFeel().findColour (juce::TextButton::buttonColourId));
-    m_programButton->setButtonText (on ? "Sync Enabled" : "Program");
-
-    if (m_diagramView != nullptr)
-        if (auto* card = m_diagramView->getSelectedDevice())
-            card->setSyncMode (on);
-
-    m_syncEnabled = on;
 }
 
 //==============================================================================
@@ -324,13 +309,16 @@ void MainContentComponent::diagramViewChanged (DiagramView*)
     // A document without a usable device has no card: no panels, nothing to program.
     if (card == nullptr)
     {
-        m_programButton->setEnabled (false);
+        updateDeviceButtons();
         resized();
         return;
     }
 
     const auto info = card->getDeviceInfo();
     checkForChanges();
+
+    if (m_panelFactory != nullptr)
+        m_panelFactory (m_panels, *card->getXml(), *m_templates, info);
 
     for (auto* panel : m_panels)
     {
@@ -343,7 +331,7 @@ void MainContentComponent::diagramViewChanged (DiagramView*)
 
     m_tabSelector->setLineCounts (juce::jmin (info.getInputs(), 4), juce::jmin (info.getOutputs(), 4));
     m_tabSelector->repaint();
-    m_programButton->setEnabled (m_com->IsCompatible (DeviceInfo::getDeviceInfoId (info.getName())));
+    updateDeviceButtons();
     checkForMatrixDisabled();
     resized();
 }
@@ -478,27 +466,6 @@ bool MainContentComponent::confirmClose()
 
     saveCurrentApplication();
     return ! m_changed;
-}
-
-//==============================================================================
-void MainContentComponent::buttonClicked (juce::Button* button)
-{
-    if (button == m_saveButton.get())
-        saveCurrentApplication();
-}
-
-void MainContentComponent::timerCallback()
-{
-    if (std::exchange (m_newerFilesMessagePending, false) && m_rows.newerFilesFound())
-        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
-                             "Newer Applications detected",
-                             "Applications saved by a newer version of the Amplora\n"
-                             "have been detected and removed from list.\n"
-                             "In order to open these applications, please download the latest Amplora.");
-}
-
-void MainContentComponent::run()
-{
 }
 
 //==============================================================================

@@ -5,13 +5,17 @@
 #include "app/MainLayout.h"
 #include "app/MessageBoxes.h"
 #include "app/PasswordDialog.h"
+#include "app/ProgramDialog.h"
 #include "app/SaveFileDialog.h"
 #include "app/SetupTabSelector.h"
 #include "app/iosButton.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
 #include "panels/SetupComponent.h"
+#include "update/FirmwareUpdateDialog.h"
+
 #include "update/ServiceInterface.h"
+#include <optional>
 
 /** The content of the main window and the controller of the whole user interface: the list of
     applications on the left, the diagram of the loaded one beside it, the setup panels of the
@@ -29,7 +33,6 @@ class MainContentComponent : public juce::Component,
 {
 public:
     static constexpr int PollIntervalMs = 500;
-    static constexpr int ProgramThreadStopTimeoutMs = 2000;
     static constexpr int ListRowHeight = 46;
 
     /** The version text of the bottom bar: "v" + version + "r" + revision. */
@@ -63,6 +66,37 @@ public:
     /** The Save action (the Save button and CTRL + S). */
     void saveCurrentApplication();
 
+    /** The Program action (the Program button and CTRL + P): programs the selected device,
+        updates the firmware, or switches synchronisation off, as the button offers. */
+    void programSelectedDevice();
+
+    /** Shows the firmware update wizard and returns when it has closed. */
+    void runFirmwareUpdateWizard();
+
+    /** Whether any panel was edited since the last call; every panel's flag is cleared. */
+    bool touched();
+
+    //==============================================================================
+    /** What the device actions ask the user through: the real dialogs unless a test sets
+        others. An empty password prompt means the window's own password dialog. */
+    struct DeviceDialogs
+    {
+        ProgrammingDoneDialog* programmingDone = &ProgrammingDoneDialog::modal();
+        FirmwareUpdateDialog* firmwareUpdate = &FirmwareUpdateDialog::modal();
+        std::function<std::optional<juce::String>()> askPassword;
+    };
+
+    void setDeviceDialogs (DeviceDialogs dialogs) { m_deviceDialogs = std::move (dialogs); }
+
+    /** Builds the setup panels of the selected device, in tab order, into the list. */
+    using PanelFactory = std::function<void (juce::OwnedArray<SetupComponent>& panels,
+                                             juce::XmlElement& device,
+                                             BinaryXmlWrapper& templates,
+                                             const DeviceInfo& info)>;
+
+    /** Replaces the way panels are built, and rebuilds those of the selected device. */
+    void setPanelFactory (PanelFactory factory);
+
     //==============================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -72,6 +106,8 @@ public:
     void componentChanged (SetupComponent* sender) override;
     void selectionChanged (SetupTabSelector* tabSelector) override;
     void diagramViewChanged (DiagramView* view) override;
+    void readbackStarting (DiagramView* view, DiagramDevice& card) override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
@@ -88,6 +124,9 @@ public:
     SetupTabSelector& getTabSelector() noexcept { return *m_tabSelector; }
     juce::Button& getProgramButton() noexcept { return *m_programButton; }
     juce::Button& getSaveButton() noexcept { return *m_saveButton; }
+    juce::Label& getStatusLabel() noexcept { return *m_statusLabel; }
+    bool isSyncEnabled() const noexcept { return m_syncEnabled; }
+    const juce::OwnedArray<SetupComponent>& getPanels() const noexcept { return m_panels; }
     juce::HyperlinkButton& getNewVersionLink() noexcept { return *m_newVersionLink; }
     juce::Label& getVersionLabel() noexcept { return *m_versionLabel; }
     bool hasUnsavedChanges() const noexcept { return m_changed; }
@@ -103,6 +142,21 @@ private:
     SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
     /** The save dialog on the working copy; the file written, or File() when nothing was. */
     juce::File runSaveDialog();
+    //==============================================================================
+    // The connected amplifier: follow-up, Program button, synchronisation.
+    /** Reads the new connection's revision and serial number once, offers the wizard. */
+    void followUpConnection();
+    /** Applies the one rule for the Program button and the card's get-settings button. */
+    void updateDeviceButtons();
+    /** The selected card, or null. */
+    DiagramDevice* selectedCard() const;
+    /** Starts one synchronisation transfer of a copy of the selected device. */
+    void startSyncTransfer();
+    /** Asks a running synchronisation transfer to stop between frames and waits for it. */
+    void waitForSyncTransfer();
+    /** The self test behind Ctrl+Shift+F7. */
+    void runSelfTest();
+
     /** Selects the row in the list without loading it. */
     void showRowSelected (int index);
     /** A row's document (a factory row when its file is None) as the list draws it. */
@@ -137,6 +191,13 @@ private:
     bool m_changed = false;
     bool m_syncEnabled = false;
     juce::uint32 m_deviceRev = 0;
+    bool m_followedUp = false; ///< this connection's revision and serial have been read
+    std::optional<juce::uint32> m_deviceSerial; ///< read once per connection; none when unreadable
+    bool m_updateOffered = false; ///< the Program button offers a firmware update
+    juce::String m_syncPasswordHash; ///< the lock of the Program that started synchronisation
+    std::unique_ptr<juce::XmlElement> m_syncCopy; ///< what the Program Thread sends; set only while it is idle
+    DeviceDialogs m_deviceDialogs;
+    PanelFactory m_panelFactory;
     bool m_newerFilesMessagePending = true;
 
     /** Set while the program changes the list's selection itself, so that it loads nothing. */

@@ -99,7 +99,8 @@ public:
         sendRefused, ///< the port refused a message
         timedOut, ///< no answer came within the polls
         badFrame, ///< the answer was longer than allowed, or a frame answer broke the format
-        deviceGone ///< the product was no longer on USB when the transfer ended
+        deviceGone, ///< the product was no longer on USB when the transfer ended
+        cancelled ///< the calling thread was asked to exit: the rest was not sent
     };
 
     /** The reason of the last transfer that ended (none when it succeeded); an operation

@@ -153,6 +153,10 @@ bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& d
 
     for (juce::uint32 k = 1; k <= totalFrames; ++k)
     {
+        // A worker asked to stop leaves between two frames, never inside a message.
+        if (juce::Thread::currentThreadShouldExit())
+            return Fail (TransferFailure::cancelled);
+
         const auto offset = (k - 1) * frameSize;
         pacer.WaitForSlot();
 

@@ -119,6 +119,10 @@ bool PiloCom::ProgramDevice (const juce::XmlElement* device)
     // The preset always goes first; the settings document follows even when it failed.
     const bool presetSent = ProgramTessora (preset);
     const auto presetFailure = GetLastTransferFailure();
+
+    if (presetFailure == TransferFailure::cancelled)
+        return false;
+
     const bool settingsSent = ProgramAuxData (settings.get());
 
     if (! presetSent)

@@ -1,0 +1,32 @@
+#include "app/ConnectionView.h"
+
+#include "device/BaseCom.h"
+
+ConnectionView ConnectionView::decide (const Facts& facts)
+{
+    ConnectionView view;
+    const bool connected = facts.linkState == BaseCom::ConnectedToAppl && facts.followedUp;
+
+    if (facts.syncEnabled)
+        view.programText = "Sync Enabled";
+    else if (facts.updateOffered)
+        view.programText = "Update Firmware";
+    else
+        view.programText = "Program";
+
+    // An amplifier that needs our firmware can always be updated; anything else needs a
+    // followed-up connection and a card the connected model can run.
+    view.programEnabled = facts.updateOffered || (connected && (facts.cardCompatible || facts.firmwareOlder));
+    view.getSettingsEnabled = connected && (facts.cardCompatible || facts.firmwareOlder);
+    return view;
+}
+
+juce::String ConnectionView::disconnectedStatus (int linkState)
+{
+    return linkState == BaseCom::ConnectedToBoot ? "Device is in update mode" : "No device connected";
+}
+
+juce::String ConnectionView::connectedStatus (const juce::String& modelName, juce::uint32 serialNumber, juce::uint32 revision)
+{
+    return "Connected to " + modelName + "\n" + "Serial Number: " + juce::String (serialNumber) + " " + "Rev:" + juce::String (revision);
+}

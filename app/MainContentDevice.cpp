@@ -1,0 +1,316 @@
+// The main window's side of the connected amplifier: the 500 ms follow-up, the Program action,
+// synchronisation on the Program Thread, the firmware wizard and the hidden self test.
+
+#include "app/ConnectionView.h"
+#include "app/MainContentComponent.h"
+#include "app/ProgramCopy.h"
+#include "model/DeviceInfo.h"
+#include "model/PasswordHash.h"
+
+namespace
+{
+const juce::String serialUnknownTitle { "Serial number unknown" };
+const juce::String serialUnknownText { "The serial number of the connected Korva could not be read,\n"
+                                       "so it cannot be locked with a password.\n\n"
+                                       "Please reconnect the device and try again." };
+} // namespace
+
+//==============================================================================
+void MainContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == m_saveButton.get())
+        saveCurrentApplication();
+    else if (button == m_programButton.get())
+        programSelectedDevice();
+}
+
+DiagramDevice* MainContentComponent::selectedCard() const
+{
+    return m_diagramView != nullptr ? m_diagramView->getSelectedDevice() : nullptr;
+}
+
+void MainContentComponent::timerCallback()
+{
+    if (std::exchange (m_newerFilesMessagePending, false) && m_rows.newerFilesFound())
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
+                             "Newer Applications detected",
+                             "Applications saved by a newer version of the Amplora\n"
+                             "have been detected and removed from list.\n"
+                             "In order to open these applications, please download the latest Amplora.");
+
+    if (m_busy)
+        return;
+
+    const int state = m_com->GetComState();
+
+    if (state != BaseCom::ConnectedToAppl)
+    {
+        if (m_syncEnabled)
+            syncEnable (false);
+
+        m_deviceRev = 0;
+        m_followedUp = false;
+        m_deviceSerial.reset();
+        m_updateOffered = state == BaseCom::ConnectedToBoot;
+        m_statusLabel->setColour (juce::Label::textColourId, juce::Colours::darkgrey);
+        m_statusLabel->setText (ConnectionView::disconnectedStatus (state), juce::dontSendNotification);
+        updateDeviceButtons();
+        return;
+    }
+
+    if (! m_followedUp)
+        followUpConnection();
+
+    if (m_syncEnabled && ! isThreadRunning())
+    {
+        if (auto* card = selectedCard())
+            card->showSyncing (false);
+
+        if (touched())
+            startSyncTransfer();
+    }
+}
+
+void MainContentComponent::followUpConnection()
+{
+    // Once per connection, even when the amplifier does not answer: asking again every tick
+    // would freeze the window for the length of each query.
+    m_followedUp = true;
+    m_deviceRev = m_com->GetDeviceSvnRev();
+    m_deviceSerial = m_com->FindDeviceSerialNo();
+    m_updateOffered = false;
+
+    if (m_com->NeedsFirmwareUpdate() != AmploraCom::Same)
+    {
+        runFirmwareUpdateWizard();
+
+        // The wizard ran the link's state machine: the amplifier may have left meanwhile.
+        if (m_com->GetComState() != BaseCom::ConnectedToAppl)
+            return;
+
+        m_deviceRev = m_com->GetDeviceSvnRev();
+        m_deviceSerial = m_com->FindDeviceSerialNo();
+        m_updateOffered = m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder;
+    }
+
+    m_statusLabel->setColour (juce::Label::textColourId, juce::Colours::black);
+    m_statusLabel->setText (ConnectionView::connectedStatus (m_com->GetDeviceModelName(), m_deviceSerial.value_or (0), m_deviceRev),
+                            juce::dontSendNotification);
+    updateDeviceButtons();
+}
+
+void MainContentComponent::updateDeviceButtons()
+{
+    auto* card = selectedCard();
+    const bool connected = (m_com->GetComState() == BaseCom::ConnectedToAppl);
+
+    ConnectionView::Facts facts;
+    facts.linkState = m_com->GetComState();
+    facts.followedUp = m_followedUp;
+    facts.cardCompatible = card != nullptr && connected && m_com->IsCompatible (DeviceInfo::getDeviceInfoId (card->getDeviceInfo().getName()));
+    facts.firmwareOlder = m_followedUp && connected && m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder;
+    facts.updateOffered = m_updateOffered;
+    facts.syncEnabled = m_syncEnabled;
+
+    const auto view = ConnectionView::decide (facts);
+    m_programButton->setButtonText (view.programText);
+    m_programButton->setEnabled (view.programEnabled);
+
+    if (card != nullptr)
+        card->getGetSettingsButton()->setEnabled (view.getSettingsEnabled);
+}
+
+//==============================================================================
+void MainContentComponent::programSelectedDevice()
+{
+    auto* card = selectedCard();
+
+    if (card == nullptr)
+        return;
+
+    const int typeId = DeviceInfo::getDeviceInfoId (card->getDeviceInfo().getName());
+
+    if (m_updateOffered)
+    {
+        runFirmwareUpdateWizard();
+
+        if (m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder)
+            return;
+
+        // Updated: follow the connection up again at the next tick.
+        m_updateOffered = false;
+        m_followedUp = false;
+        m_deviceRev = 0;
+        updateDeviceButtons();
+        return;
+    }
+
+    if (m_syncEnabled)
+    {
+        syncEnable (false);
+        return;
+    }
+
+    if (m_rows.size() == 0)
+        return;
+
+    juce::String passwordHash;
+
+    if (card->getPasswordbutton()->getToggleState())
+    {
+        // The hash is salted with the serial number: without it the owner would be locked out.
+        if (! m_deviceSerial.has_value())
+        {
+            m_boxes.showMessage (juce::MessageBoxIconType::WarningIcon, serialUnknownTitle, serialUnknownText);
+            return;
+        }
+
+        const auto password = m_deviceDialogs.askPassword != nullptr ? m_deviceDialogs.askPassword()
+                                                                     : m_passwordDialog->ask (this);
+
+        if (! password.has_value() || password->isEmpty())
+            return;
+
+        passwordHash = PasswordHashText (*password, *m_deviceSerial);
+    }
+
+    const auto copy = MakeProgramCopy (card->getXml(), passwordHash);
+
+    if (! m_com->ProgramDevice (copy.get()))
+    {
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
+                             "Programming failed",
+                             "The device could not be programmed.\n"
+                             "Please check the connection and try again.");
+        return;
+    }
+
+    const int answer = m_deviceDialogs.programmingDone->show (this);
+
+    if (answer == 1 && m_com->IsCompatible (typeId))
+    {
+        m_syncPasswordHash = passwordHash;
+        syncEnable (true);
+    }
+}
+
+//==============================================================================
+void MainContentComponent::syncEnable (bool on)
+{
+    if (! on)
+        waitForSyncTransfer();
+    else
+        touched(); // what Program just sent is not sent again
+
+    m_syncEnabled = on;
+
+    if (! on)
+        m_syncPasswordHash.clear();
+
+    m_programButton->setColour (juce::TextButton::buttonColourId,
+                                on ? juce::Colours::orange : getLookAndFeel().findColour (juce::TextButton::buttonColourId));
+
+    if (auto* card = selectedCard())
+    {
+        card->setSyncMode (on);
+
+        if (! on)
+            card->showSyncing (false);
+    }
+
+    updateDeviceButtons();
+}
+
+bool MainContentComponent::touched()
+{
+    // Every panel is asked, so that one call clears every panel's flag.
+    bool any = false;
+
+    for (auto* panel : m_panels)
+        any = panel->touched() || any;
+
+    return any;
+}
+
+void MainContentComponent::startSyncTransfer()
+{
+    auto* card = selectedCard();
+
+    if (card == nullptr || card->getXml() == nullptr)
+        return;
+
+    // The thread sends a copy made here, prepared as Program prepares its own, so that edits,
+    // saving and readback never meet a transfer reading the document.
+    m_syncCopy = MakeProgramCopy (card->getXml(), m_syncPasswordHash);
+    card->showSyncing (true);
+    startThread (juce::Thread::Priority::normal);
+}
+
+void MainContentComponent::waitForSyncTransfer()
+{
+    if (! isThreadRunning())
+        return;
+
+    // The transfer notices between two frames and returns; its time-outs bound the wait.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+}
+
+void MainContentComponent::run()
+{
+    if (m_syncCopy != nullptr && (m_com->GetComState() == BaseCom::ConnectedToAppl))
+        m_com->ProgramDevice (m_syncCopy.get());
+}
+
+void MainContentComponent::readbackStarting (DiagramView*, DiagramDevice&)
+{
+    syncEnable (false);
+}
+
+//==============================================================================
+void MainContentComponent::runFirmwareUpdateWizard()
+{
+    if (m_syncEnabled)
+        syncEnable (false);
+
+    const juce::ScopedValueSetter<bool> busy (m_busy, true);
+    m_deviceDialogs.firmwareUpdate->run (*m_com);
+}
+
+bool MainContentComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+
+    if (key.getKeyCode() == juce::KeyPress::F7Key && modifiers.isCommandDown() && modifiers.isShiftDown())
+        runSelfTest();
+
+    // Keys always travel on to the window.
+    return false;
+}
+
+void MainContentComponent::runSelfTest()
+{
+    if (! m_boxes.askTwoButtons (juce::MessageBoxIconType::InfoIcon,
+                                 "Run test",
+                                 "The program will now perform a self test of device programming.\n"
+                                 "This will cause the UI to be unresponsive for up to 1 minute!",
+                                 "OK",
+                                 "Cancel"))
+        return;
+
+    if (m_syncEnabled)
+        syncEnable (false);
+
+    if (m_com->RunDeviceDataSelfTest())
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, "Success", "Test successful!");
+    else
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, "Fail", "Test failed!");
+}
+
+void MainContentComponent::setPanelFactory (PanelFactory factory)
+{
+    m_panelFactory = std::move (factory);
+
+    if (m_diagramView != nullptr)
+        diagramViewChanged (m_diagramView.get());
+}
