@@ -1,0 +1,311 @@
+// The program's real window with an amplifier attached the way the program finds a real one:
+// on the USB registry and the MIDI ports behind the one shared device link. Every dialog and
+// message box is the real one, answered by a script as a user would.
+
+#include <gtest/gtest.h>
+
+#include "../update/WizardDriver.h"
+#include "app/AmploraApplication.h"
+#include "app/MainContentComponent.h"
+#include "app/ProgramCopy.h"
+#include "device/DeviceCommand.h"
+#include "device/SettingsBlob.h"
+#include "device/TessoraCodec.h"
+#include "model/PasswordHash.h"
+#include "support/ConnectedAmplifier.h"
+#include "support/ModalScript.h"
+#include "support/Snapshots.h"
+#include "support/TestSupport.h"
+
+using amplora::test::ConnectedAmplifier;
+using amplora::test::ModalScript;
+using amplora::test::SimulatedAmplifier;
+using amplora::test::WizardDriver;
+
+namespace
+{
+constexpr int korvaMRow = 1; // the factory "KORVA M Default"
+constexpr juce::uint32 serialNumber = 0x01020304;
+
+/** A panel as the user edits it: each edit steps one preset parameter and flags the panel. */
+class EditingPanel final : public SetupComponent
+{
+public:
+    EditingPanel (juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
+        : SetupComponent (&device, &templates, info)
+    {
+    }
+
+    bool hasChanged() override { return m_edits > 0; }
+    bool touched() override { return takeTouched(); }
+
+    void edit()
+    {
+        auto* parameter = m_Device->getChildByName ("TESSORA")->getFirstChildElement()->getChildByName ("PARAMETER");
+        parameter->setAttribute ("StepValue", parameter->getIntAttribute ("StepValue") + 1);
+        ++m_edits;
+        markTouched();
+    }
+
+private:
+    int m_edits = 0;
+};
+
+juce::MemoryBlock presetWords (const juce::XmlElement& device)
+{
+    juce::MemoryOutputStream stream;
+    TessoraXmlToSyx (device.getChildByName ("TESSORA")).WriteRaw (&stream);
+    return stream.getMemoryBlock();
+}
+
+/** The link's waits shortened, its own timer quick, so that a connection takes a moment. */
+LinkTiming quickLink()
+{
+    auto timing = SimulatedAmplifier::FastTiming();
+    timing.idleTickMs = 20;
+    timing.uploadTickMs = 2;
+    return timing;
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display";
+
+        amplifier.SetSerialNumber (serialNumber);
+        window = std::make_unique<AmploraApplication::MainWindow>();
+        content = dynamic_cast<MainContentComponent*> (window->getContentComponent());
+        ASSERT_NE (content, nullptr);
+        content->setPanelFactory ([this] (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
+                                  {
+                                      auto editing = std::make_unique<EditingPanel> (device, templates, info);
+                                      panel = editing.get();
+                                      panels.add (editing.release()); });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        amplifier.WaitUntilIdle (2000);
+        juce::StringArray unanswered;
+
+        for (const auto& message : amplifier.GetUnansweredRequests())
+            unanswered.add (juce::String::toHexString (message.getRawData(), message.getRawDataSize()));
+
+        EXPECT_TRUE (unanswered.isEmpty()) << "requests the amplifier had no answer for:\n"
+                                           << unanswered.joinIntoString ("\n");
+    }
+
+    /** Runs the message loop until the condition holds; false after the time-out. */
+    static bool waitFor (std::function<bool()> condition, int timeoutMs = 10000)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > deadline)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
+    juce::String status() const { return content->getStatusLabel().getText(); }
+    juce::Button& program() const { return content->getProgramButton(); }
+    DiagramDevice& card() const { return *content->getDiagramView()->getSelectedDevice(); }
+
+    void shot (const juce::String& step) const { amplora::test::snapshot (*content, "e2e-" + step); }
+
+    bool connect (SimulatedAmplifier::Mode mode = SimulatedAmplifier::Mode::Application)
+    {
+        amplifier.PlugIn (mode);
+        return waitFor ([this]
+                        { return status().startsWith ("Connected to"); });
+    }
+
+    void selectKorvaM()
+    {
+        content->getListBox().selectRow (korvaMRow);
+        ASSERT_EQ (card().getDeviceInfo().getName(), "KORVA M");
+    }
+
+    /** Clicks Program and answers the dialogs that follow; true once they are all answered. */
+    bool programWith (std::vector<ModalScript::Step> steps)
+    {
+        ModalScript script (std::move (steps));
+        program().triggerClick();
+        const bool done = waitFor ([&script]
+                                   { return script.isFinished() && juce::Component::getCurrentlyModalComponent() == nullptr; });
+        EXPECT_EQ (script.failure, "");
+        return done && script.failure.isEmpty();
+    }
+
+    static ModalScript::Step programmingDone (bool synchronise)
+    {
+        return ModalScript::onWindow ("Programming Done", [synchronise] (juce::Component& dialog)
+                                      {
+                                          if (auto* box = ModalScript::find<juce::ToggleButton> (dialog))
+                                              box->setToggleState (synchronise, juce::sendNotificationSync);
+
+                                          ModalScript::findButton (dialog, "OK")->triggerClick(); });
+    }
+
+    static ModalScript::Step typePassword (const juce::String& title, const juce::String& password)
+    {
+        return ModalScript::onWindow (title, [password] (juce::Component& dialog)
+                                      {
+                                          ModalScript::find<juce::TextEditor> (dialog)->setText (password);
+                                          ModalScript::findButton (dialog, "OK")->triggerClick(); });
+    }
+
+    /** What the amplifier stored equals what the program sends for the selected card. */
+    void expectAmplifierHolds (const juce::String& passwordHash = {})
+    {
+        ASSERT_TRUE (amplifier.WaitUntilIdle (2000));
+        const auto sent = MakeProgramCopy (card().getXml(), passwordHash);
+
+        EXPECT_EQ (amplifier.GetStoredData (DeviceCommand::TessoraData), presetWords (*sent));
+
+        const auto stored = amplifier.GetStoredData (DeviceCommand::AuxData);
+        const auto settings = SettingsBlob::Parse (stored.getData(), stored.getSize());
+        ASSERT_NE (settings.element, nullptr);
+        EXPECT_TRUE (settings.element->isEquivalentTo (PiloCom::MakeSettingsDocument (*sent).get(), false));
+    }
+
+    const amplora::test::ScopedTemporaryHome home;
+    SimulatedAmplifier amplifier { ConnectedAmplifier::CatalogueProduct (4) };
+    BaseCom::ScopedServices services { amplifier, amplifier, quickLink() };
+    std::unique_ptr<AmploraApplication::MainWindow> window;
+    MainContentComponent* content = nullptr;
+    EditingPanel* panel = nullptr;
+};
+} // namespace
+
+TEST_F (EndToEnd, AnAmplifierAppearsAndIsProgrammed)
+{
+    ASSERT_TRUE (waitFor ([this]
+                          { return status() == "No device connected"; }));
+    EXPECT_FALSE (program().isEnabled());
+    shot ("no-device");
+
+    ASSERT_TRUE (connect());
+    EXPECT_EQ (status(), "Connected to Korva 150/2M\nSerial Number: 16909060 Rev:924");
+    EXPECT_FALSE (program().isEnabled()) << "the first factory row is a KORVA, which this model cannot run";
+
+    selectKorvaM();
+    EXPECT_TRUE (program().isEnabled());
+    EXPECT_TRUE (card().getGetSettingsButton()->isEnabled());
+    shot ("connected");
+
+    ASSERT_TRUE (programWith ({ programmingDone (false) }));
+    EXPECT_FALSE (content->isSyncEnabled());
+    EXPECT_EQ (program().getButtonText(), "Program");
+    expectAmplifierHolds();
+    shot ("programmed");
+}
+
+TEST_F (EndToEnd, SynchronisationFollowsEditsUntilTheAmplifierLeaves)
+{
+    ASSERT_TRUE (connect());
+    selectKorvaM();
+    ASSERT_TRUE (programWith ({ programmingDone (true) }));
+
+    EXPECT_TRUE (content->isSyncEnabled());
+    EXPECT_EQ (program().getButtonText(), "Sync Enabled");
+    shot ("sync-enabled");
+
+    const auto before = amplifier.GetStoredData (DeviceCommand::TessoraData);
+    ASSERT_NE (panel, nullptr);
+    panel->edit();
+    EXPECT_TRUE (waitFor ([&]
+                          { return amplifier.GetStoredData (DeviceCommand::TessoraData) != before; },
+                          1500))
+        << "the edit did not reach the amplifier within a second and a half";
+    ASSERT_TRUE (waitFor ([this]
+                          { return ! content->isThreadRunning(); }));
+    expectAmplifierHolds();
+
+    amplifier.Unplug();
+    ASSERT_TRUE (waitFor ([this]
+                          { return status() == "No device connected"; }));
+    EXPECT_FALSE (content->isSyncEnabled());
+    EXPECT_EQ (program().getButtonText(), "Program");
+    EXPECT_FALSE (program().isEnabled());
+    shot ("unplugged");
+}
+
+TEST_F (EndToEnd, ALockedDeviceReadsBackOnlyWithItsPassword)
+{
+    ASSERT_TRUE (connect());
+    selectKorvaM();
+    card().getPasswordbutton()->setToggleState (true, juce::sendNotificationSync);
+
+    ASSERT_TRUE (programWith ({ typePassword ("Choose password", "secret"), programmingDone (false) }));
+    const auto hash = PasswordHashText ("secret", serialNumber);
+    expectAmplifierHolds (hash);
+    shot ("locked");
+
+    const auto readBack = [this] (const juce::String& password, std::vector<ModalScript::Step> more)
+    {
+        std::vector<ModalScript::Step> steps { ModalScript::clickIn ("Download settings?", "OK"), typePassword ("Enter password", password) };
+        steps.insert (steps.end(), more.begin(), more.end());
+        ModalScript script (std::move (steps));
+        card().getGetSettingsButton()->triggerClick();
+        EXPECT_TRUE (waitFor ([&script]
+                              { return script.isFinished() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        EXPECT_EQ (script.failure, "");
+    };
+
+    // A wrong password changes nothing.
+    card().getNameLabel()->setText ("Renamed here", juce::sendNotificationSync);
+    readBack ("guess", { ModalScript::clickIn ("Sorry", "OK") });
+    EXPECT_EQ (card().getXml()->getStringAttribute ("name"), "Renamed here");
+
+    // The right one brings the amplifier's settings back, lock included.
+    readBack ("secret", {});
+    ASSERT_TRUE (waitFor ([this]
+                          { return card().getXml()->getChildByName ("Password") != nullptr; },
+                          2000));
+    EXPECT_EQ (card().getXml()->getChildByName ("Password")->getStringAttribute ("value"), hash);
+    EXPECT_NE (card().getXml()->getStringAttribute ("name"), "Renamed here");
+    shot ("read-back");
+}
+
+TEST_F (EndToEnd, OlderFirmwareIsUpdatedOnceAtConnection)
+{
+    amplifier.SetRevision (900);
+    WizardDriver wizard ({
+        WizardDriver::clickNextOn ("Firmware Update Required!"),
+        WizardDriver::clickNextOn ("Firmware Update"),
+        WizardDriver::clickNextOn ("Firmware Update Complete!"),
+    });
+
+    ASSERT_TRUE (connect());
+    EXPECT_EQ (wizard.failure, "");
+    EXPECT_EQ (amplifier.GetUploadCount(), 1);
+    EXPECT_TRUE (status().endsWith ("Rev:924")) << status();
+
+    // Followed up once: no second wizard at later ticks.
+    waitFor ([]
+             { return false; },
+             1500);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (amplifier.GetUploadCount(), 1);
+    shot ("updated");
+}
+
+TEST_F (EndToEnd, AnAmplifierInItsBootLoaderOffersTheUpdate)
+{
+    amplifier.PlugIn (SimulatedAmplifier::Mode::BootLoader);
+    ASSERT_TRUE (waitFor ([this]
+                          { return status() == "Device is in update mode"; }));
+    EXPECT_EQ (program().getButtonText(), "Update Firmware");
+    EXPECT_TRUE (program().isEnabled());
+    EXPECT_FALSE (card().getGetSettingsButton()->isEnabled());
+    shot ("update-mode");
+}
