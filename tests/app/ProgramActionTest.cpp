@@ -1,0 +1,267 @@
+// The main window's device actions with every dialog scripted: what is sent, asked and shown.
+
+#include <gtest/gtest.h>
+
+#include "app/MainContentComponent.h"
+#include "device/DeviceCommand.h"
+#include "device/SettingsBlob.h"
+#include "model/PasswordHash.h"
+#include "support/ConnectedAmplifier.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestSupport.h"
+
+using amplora::test::ConnectedAmplifier;
+using amplora::test::ScriptedMessageBoxes;
+using amplora::test::SimulatedAmplifier;
+
+namespace
+{
+constexpr int korvaMRow = 1;
+constexpr juce::uint32 serialNumber = 0x00ABCDEF;
+
+struct ScriptedProgrammingDone final : public ProgrammingDoneDialog
+{
+    int show (juce::Component*) override
+    {
+        ++shown;
+        return answer;
+    }
+
+    int answer = 0;
+    int shown = 0;
+};
+
+struct ScriptedWizard final : public FirmwareUpdateDialog
+{
+    int run (AmploraCom&) override { return ++runs, 0; }
+    int runs = 0;
+};
+
+/** A panel whose edits the test makes: each steps one preset parameter. */
+class EditingPanel final : public SetupComponent
+{
+public:
+    using SetupComponent::SetupComponent;
+    bool hasChanged() override { return false; }
+    bool touched() override { return takeTouched(); }
+
+    void edit()
+    {
+        auto* parameter = m_Device->getChildByName ("TESSORA")->getFirstChildElement()->getChildByName ("PARAMETER");
+        parameter->setAttribute ("StepValue", parameter->getIntAttribute ("StepValue") + 1);
+        markTouched();
+    }
+};
+
+LinkTiming quickLink()
+{
+    auto timing = SimulatedAmplifier::FastTiming();
+    timing.idleTickMs = 5;
+    return timing;
+}
+
+/** The main window's content on a simulated amplifier behind the shared link, every dialog
+    scripted. The window's own timer is left to tick by itself; tests call it when they need
+    a tick at once. */
+class ProgramAction : public ::testing::Test
+{
+protected:
+    ProgramAction()
+    {
+        amplifier.SetSerialNumber (serialNumber);
+        content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
+                                    { ++passwordAsked; return password; } });
+        content.setPanelFactory ([this] (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
+                                 {
+                                     auto editing = std::make_unique<EditingPanel> (&device, &templates, info);
+                                     panel = editing.get();
+                                     panels.add (editing.release()); });
+    }
+
+    ~ProgramAction() override { amplifier.Unplug(); }
+
+    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    /** Plugs the amplifier in, lets the link connect, and follows the connection up. */
+    void connect (SimulatedAmplifier::Mode mode = SimulatedAmplifier::Mode::Application)
+    {
+        amplifier.PlugIn (mode);
+        const int wanted = mode == SimulatedAmplifier::Mode::Application ? BaseCom::ConnectedToAppl : BaseCom::ConnectedToBoot;
+
+        for (int round = 0; round < 400 && m_link->GetComState() != wanted; ++round)
+            pump (5);
+
+        content.timerCallback();
+    }
+
+    void selectKorvaM() { content.getListBox().selectRow (korvaMRow); }
+    DiagramDevice& card() { return *content.getDiagramView()->getSelectedDevice(); }
+
+    int framesSent (juce::uint8 command) const
+    {
+        amplifier.WaitUntilIdle (2000);
+        return (int) amplifier.GetReceived (command).size();
+    }
+
+    std::unique_ptr<juce::XmlElement> storedSettings() const
+    {
+        amplifier.WaitUntilIdle (2000);
+        const auto stored = amplifier.GetStoredData (DeviceCommand::AuxData);
+        return SettingsBlob::Parse (stored.getData(), stored.getSize()).element;
+    }
+
+    const amplora::test::ScopedTemporaryHome home;
+    SimulatedAmplifier amplifier { ConnectedAmplifier::CatalogueProduct (4) };
+    BaseCom::ScopedServices services { amplifier, amplifier, quickLink() };
+    ScriptedMessageBoxes boxes;
+    ScriptedProgrammingDone programmingDone;
+    ScriptedWizard wizard;
+    std::optional<juce::String> password;
+    int passwordAsked = 0;
+    EditingPanel* panel = nullptr;
+    MainContentComponent content { boxes };
+    juce::SharedResourcePointer<AmploraCom> m_link;
+};
+} // namespace
+
+struct LockCase
+{
+    const char* what;
+    bool serialAnswers;
+    std::optional<juce::String> typed;
+    bool sent;
+    const char* box; ///< the box shown, if any
+};
+
+std::string caseName (const ::testing::TestParamInfo<LockCase>& param)
+{
+    return param.param.what;
+}
+
+class LockedProgram : public ProgramAction,
+                      public ::testing::WithParamInterface<LockCase>
+{
+};
+
+TEST_P (LockedProgram, SendsTheHashOfWhatWasTypedOrNothing)
+{
+    const auto& c = GetParam();
+
+    if (! c.serialAnswers)
+        amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSerialNo, [] (const SysexMessage&, const juce::MidiMessage&) {});
+
+    connect();
+    selectKorvaM();
+    card().getPasswordbutton()->setToggleState (true, juce::dontSendNotification);
+    amplifier.ClearReceived();
+    password = c.typed;
+
+    content.programSelectedDevice();
+
+    EXPECT_EQ (passwordAsked, c.serialAnswers ? 1 : 0);
+    EXPECT_EQ (framesSent (DeviceCommand::AuxData) > 0, c.sent);
+    EXPECT_EQ (programmingDone.shown, c.sent ? 1 : 0);
+    EXPECT_EQ (boxes.titles().joinIntoString ("|"), juce::String (c.box != nullptr ? c.box : ""));
+
+    if (c.sent)
+    {
+        const auto settings = storedSettings();
+        ASSERT_NE (settings, nullptr);
+        ASSERT_NE (settings->getFirstChildElement(), nullptr);
+        EXPECT_EQ (settings->getFirstChildElement()->getTagName(), "Password");
+        EXPECT_EQ (settings->getFirstChildElement()->getStringAttribute ("value"), PasswordHashText (*c.typed, serialNumber));
+        EXPECT_EQ (card().getXml()->getChildByName ("Password"), nullptr) << "the document itself stays unlocked";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases,
+                          LockedProgram,
+                          ::testing::Values (LockCase { "typed", true, juce::String ("secret"), true, nullptr },
+                                             LockCase { "typedCancelIsAPassword", true, juce::String ("cancel"), true, nullptr },
+                                             LockCase { "escape", true, std::nullopt, false, nullptr },
+                                             LockCase { "nothingTyped", true, juce::String(), false, nullptr },
+                                             LockCase { "serialUnreadable", false, juce::String ("secret"), false, "Serial number unknown" }),
+                          caseName);
+
+TEST_F (ProgramAction, AFailedProgramIsReportedAndOffersNoSynchronisation)
+{
+    connect();
+    selectKorvaM();
+    programmingDone.answer = 1;
+    amplifier.SetSilent (true);
+
+    content.programSelectedDevice();
+
+    EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Programming failed");
+    EXPECT_EQ (programmingDone.shown, 0);
+    EXPECT_FALSE (content.isSyncEnabled());
+    amplifier.SetSilent (false);
+}
+
+TEST_F (ProgramAction, SynchronisationSendsEditsWithTheLockOfItsProgram)
+{
+    connect();
+    selectKorvaM();
+    card().getPasswordbutton()->setToggleState (true, juce::dontSendNotification);
+    password = "secret";
+    programmingDone.answer = 1;
+
+    content.programSelectedDevice();
+    ASSERT_TRUE (content.isSyncEnabled());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Sync Enabled");
+
+    // Nothing new to send: the tick after Program starts no transfer.
+    amplifier.ClearReceived();
+    content.timerCallback();
+    EXPECT_FALSE (content.isThreadRunning());
+    EXPECT_EQ (framesSent (DeviceCommand::TessoraData), 0);
+
+    ASSERT_NE (panel, nullptr);
+    panel->edit();
+    content.timerCallback();
+    ASSERT_TRUE (content.waitForThreadToExit (10000));
+    EXPECT_GT (framesSent (DeviceCommand::TessoraData), 0);
+
+    const auto settings = storedSettings();
+    ASSERT_NE (settings, nullptr);
+    ASSERT_NE (settings->getChildByName ("Password"), nullptr) << "an edit must not unlock the amplifier";
+    EXPECT_EQ (settings->getChildByName ("Password")->getStringAttribute ("value"), PasswordHashText ("secret", serialNumber));
+
+    // A click on "Sync Enabled" only switches it off.
+    amplifier.ClearReceived();
+    content.programSelectedDevice();
+    EXPECT_FALSE (content.isSyncEnabled());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+    EXPECT_EQ (framesSent (DeviceCommand::TessoraData), 0);
+}
+
+TEST_F (ProgramAction, TheFollowUpRunsOncePerConnectionEvenWhenTheRevisionIsUnreadable)
+{
+    amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSvnRev, [] (const SysexMessage&, const juce::MidiMessage&) {});
+    selectKorvaM();
+    connect();
+
+    for (int tick = 0; tick < 3; ++tick)
+        content.timerCallback();
+
+    EXPECT_EQ (wizard.runs, 1);
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
+    EXPECT_TRUE (content.getProgramButton().isEnabled());
+
+    // The offer survives another selection.
+    content.getListBox().selectRow (0);
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
+}
+
+TEST_F (ProgramAction, TheSelfTestKeyAsksFirst)
+{
+    connect();
+    const auto ctrlShiftF7 = juce::KeyPress (juce::KeyPress::F7Key, juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    content.keyPressed (juce::KeyPress (juce::KeyPress::F7Key));
+    EXPECT_TRUE (boxes.shown.empty());
+
+    boxes.answer (0);
+    content.keyPressed (ctrlShiftF7);
+    EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Run test");
+}
