@@ -5,7 +5,8 @@
 ConnectionView ConnectionView::decide (const Facts& facts)
 {
     ConnectionView view;
-    const bool connected = facts.linkState == BaseCom::ConnectedToAppl && facts.followedUp;
+    const bool connected = facts.linkState == BaseCom::ConnectedToAppl;
+    const bool firmwareOlder = facts.followedUp && facts.firmwareOlder; // known once followed up
 
     if (facts.syncEnabled)
         view.programText = "Sync Enabled";
@@ -15,9 +16,9 @@ ConnectionView ConnectionView::decide (const Facts& facts)
         view.programText = "Program";
 
     // An amplifier that needs our firmware can always be updated; anything else needs a
-    // followed-up connection and a card the connected model can run.
-    view.programEnabled = facts.updateOffered || (connected && (facts.cardCompatible || facts.firmwareOlder));
-    view.getSettingsEnabled = connected && (facts.cardCompatible || facts.firmwareOlder);
+    // connection and a card the connected model can run.
+    view.programEnabled = facts.updateOffered || (connected && (facts.cardCompatible || firmwareOlder));
+    view.getSettingsEnabled = connected && (facts.cardCompatible || firmwareOlder);
     return view;
 }
 
