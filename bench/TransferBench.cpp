@@ -2,6 +2,7 @@
 // waits, and prints how close the transfers come to what the protocol allows.
 #include "DeviceProgramBench.h"
 #include "StartupBench.h"
+#include "SyncStallBench.h"
 #include "device/BaseCom.h"
 #include "device/DeviceCommand.h"
 #include "support/SimulatedAmplifier.h"
@@ -108,6 +109,7 @@ int main (int argc, char* argv[])
                  requestMs / revisionRequests - answerDelayMs);
 
     const bool deviceRoundTrip = RunDeviceProgramBench();
+    const bool synchronised = RunSyncStallBench();
     const bool started = RunStartupBench();
-    return sent && intact && answered == revisionRequests && deviceRoundTrip && started ? 0 : 1;
+    return sent && intact && answered == revisionRequests && deviceRoundTrip && synchronised && started ? 0 : 1;
 }

@@ -1,0 +1,126 @@
+#include "SyncStallBench.h"
+
+#include "app/MainContentComponent.h"
+#include "device/DeviceCommand.h"
+#include "support/ConnectedAmplifier.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/TestSupport.h"
+
+#include <cstdio>
+
+using amplora::test::ConnectedAmplifier;
+using amplora::test::SimulatedAmplifier;
+
+namespace
+{
+constexpr int korvaMRow = 1;
+constexpr int editEveryMs = 300;
+constexpr int runForMs = 6000;
+constexpr int stallProbeMs = 5;
+
+struct SynchroniseAlways final : public ProgrammingDoneDialog
+{
+    int show (juce::Component*) override { return 1; }
+};
+
+/** A panel that a user keeps editing: one preset parameter steps each time. */
+class EditingPanel final : public SetupComponent
+{
+public:
+    using SetupComponent::SetupComponent;
+    bool hasChanged() override { return false; }
+    bool touched() override { return takeTouched(); }
+
+    void edit()
+    {
+        auto* parameter = m_Device->getChildByName ("TESSORA")->getFirstChildElement()->getChildByName ("PARAMETER");
+        parameter->setAttribute ("StepValue", (parameter->getIntAttribute ("StepValue") + 1) % 10);
+        markTouched();
+    }
+};
+
+/** Records the largest gap between its own ticks. */
+class StallProbe final : private juce::Timer
+{
+public:
+    StallProbe() { startTimer (stallProbeMs); }
+    ~StallProbe() override { stopTimer(); }
+    double longestGapMs = 0;
+
+private:
+    void timerCallback() override
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+
+        if (m_last > 0)
+            longestGapMs = juce::jmax (longestGapMs, now - m_last);
+
+        m_last = now;
+    }
+
+    double m_last = 0;
+};
+} // namespace
+
+bool RunSyncStallBench()
+{
+    const amplora::test::ScopedTemporaryHome home;
+    SimulatedAmplifier amplifier (ConnectedAmplifier::CatalogueProduct (4));
+    amplifier.SetAnswerDelayMs (2.0);
+    const BaseCom::ScopedServices services (amplifier, amplifier, LinkTiming {}); // the protocol's own waits
+
+    amplora::test::ScriptedMessageBoxes boxes;
+    SynchroniseAlways synchronise;
+    MainContentComponent window (boxes);
+    EditingPanel* panel = nullptr;
+    window.setDeviceDialogs ({ &synchronise, &FirmwareUpdateDialog::modal(), {} });
+    window.setPanelFactory ([&panel] (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
+                            {
+                                auto editing = std::make_unique<EditingPanel> (&device, &templates, info);
+                                panel = editing.get();
+                                panels.add (editing.release()); });
+
+    auto* loop = juce::MessageManager::getInstance();
+    amplifier.PlugIn();
+    window.getListBox().selectRow (korvaMRow);
+
+    for (int round = 0; round < 500 && ! window.getStatusLabel().getText().startsWith ("Connected"); ++round)
+        loop->runDispatchLoopUntil (10);
+
+    window.programSelectedDevice();
+
+    if (! window.isSyncEnabled() || panel == nullptr)
+    {
+        std::fputs ("sync:   FAILED, synchronisation did not start\n", stderr);
+        return false;
+    }
+
+    amplifier.ClearReceived();
+    int edits = 0;
+    StallProbe probe;
+    const auto end = juce::Time::getMillisecondCounter() + runForMs;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        panel->edit();
+        ++edits;
+        loop->runDispatchLoopUntil (editEveryMs);
+    }
+
+    // The last edit's transfer.
+    loop->runDispatchLoopUntil (2 * MainContentComponent::PollIntervalMs);
+    window.waitForThreadToExit (5000);
+    amplifier.WaitUntilIdle (5000);
+
+    int transfers = 0;
+
+    for (const auto& frame : amplifier.GetReceived (DeviceCommand::TessoraData))
+        transfers += frame.GetData()[0] == 1 ? 1 : 0;
+
+    std::printf ("sync:   %d edits over %d ms sent in %d transfers; longest message-thread stall %.1f ms (aim: under 50 ms)\n",
+                 edits,
+                 runForMs,
+                 transfers,
+                 probe.longestGapMs);
+    return transfers > 0;
+}
