@@ -130,7 +130,6 @@ public:
     juce::HyperlinkButton& getNewVersionLink() noexcept { return *m_newVersionLink; }
     juce::Label& getVersionLabel() noexcept { return *m_versionLabel; }
     bool hasUnsavedChanges() const noexcept { return m_changed; }
-    const MainLayout& getLayout() const noexcept { return m_layout; }
 
 private:
     /** Loads a working copy of the row's document and builds its diagram. */
