@@ -276,8 +276,7 @@ void MainContentComponent::loadRow (int index)
     auto* row = m_rows[index];
     jassert (row != nullptr && row->m_Xml != nullptr);
 
-    m_application = std::make_unique<juce::XmlElement> (*row->m_Xml);
-    buildDiagram (true);
+    showDocument (*row->m_Xml, true);
 
     BoxNotifier notifier (m_boxes);
     row->backupIfConverted (notifier);
@@ -286,12 +285,15 @@ void MainContentComponent::loadRow (int index)
     m_selectedRow = index;
 }
 
-void MainContentComponent::buildDiagram (bool force)
+void MainContentComponent::showDocument (const juce::XmlElement& document, bool force)
 {
+    // What edits the old working copy goes before it: the panels, then the diagram, which the
+    // viewport lets go of first.
     m_panels.clear();
-
-    // The viewport lets go of the old view before it is deleted.
     m_viewport->setViewedComponent (nullptr, false);
+    m_diagramView.reset();
+
+    m_application = std::make_unique<juce::XmlElement> (document);
     m_diagramView = std::make_unique<DiagramView> (m_application.get(), &*m_templates, EditableLabels | AddDeleteButtons, m_boxes);
     m_viewport->setViewedComponent (m_diagramView.get(), false);
     m_diagramView->addListener (this);
@@ -447,8 +449,7 @@ void MainContentComponent::saveCurrentApplication()
 
     m_selectedRow = writtenRow;
     showRowSelected (writtenRow);
-    m_application = std::make_unique<juce::XmlElement> (*m_rows[writtenRow]->m_Xml);
-    buildDiagram (false);
+    showDocument (*m_rows[writtenRow]->m_Xml, false);
 }
 
 bool MainContentComponent::confirmClose()

@@ -134,9 +134,9 @@ public:
 private:
     /** Loads a working copy of the row's document and builds its diagram. */
     void loadRow (int index);
-    /** Builds the diagram of the working copy and selects its first card, which builds the
-        panels (force: even when the new view would not report its first selection). */
-    void buildDiagram (bool force);
+    /** Makes a working copy of the document, builds its diagram and selects its first card,
+        which builds the panels (force: even when the new view would not report it). */
+    void showDocument (const juce::XmlElement& document, bool force);
     /** The setup panel that the tab selector chooses, or null while there are none. */
     SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
     /** The save dialog on the working copy; the file written, or File() when nothing was. */
