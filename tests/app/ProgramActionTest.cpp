@@ -63,10 +63,10 @@ LinkTiming quickLink()
 /** The main window's content on a simulated amplifier behind the shared link, every dialog
     scripted. The window's own timer is left to tick by itself; tests call it when they need
     a tick at once. */
-class ProgramAction : public ::testing::Test
+class ProgramActionThreads : public ::testing::Test
 {
 protected:
-    ProgramAction()
+    ProgramActionThreads()
     {
         amplifier.SetSerialNumber (serialNumber);
         content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
@@ -78,7 +78,7 @@ protected:
                                      panels.add (editing.release()); });
     }
 
-    ~ProgramAction() override { amplifier.Unplug(); }
+    ~ProgramActionThreads() override { amplifier.Unplug(); }
 
     static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
@@ -138,7 +138,7 @@ std::string caseName (const ::testing::TestParamInfo<LockCase>& param)
     return param.param.what;
 }
 
-class LockedProgram : public ProgramAction,
+class LockedProgram : public ProgramActionThreads,
                       public ::testing::WithParamInterface<LockCase>
 {
 };
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P (Cases,
                                              LockCase { "serialUnreadable", false, juce::String ("secret"), false, "Serial number unknown" }),
                           caseName);
 
-TEST_F (ProgramAction, AFailedProgramIsReportedAndOffersNoSynchronisation)
+TEST_F (ProgramActionThreads, AFailedProgramIsReportedAndOffersNoSynchronisation)
 {
     connect();
     selectKorvaM();
@@ -198,7 +198,7 @@ TEST_F (ProgramAction, AFailedProgramIsReportedAndOffersNoSynchronisation)
     amplifier.SetSilent (false);
 }
 
-TEST_F (ProgramAction, SynchronisationSendsEditsWithTheLockOfItsProgram)
+TEST_F (ProgramActionThreads, SynchronisationSendsEditsWithTheLockOfItsProgram)
 {
     connect();
     selectKorvaM();
@@ -235,7 +235,7 @@ TEST_F (ProgramAction, SynchronisationSendsEditsWithTheLockOfItsProgram)
     EXPECT_EQ (framesSent (DeviceCommand::TessoraData), 0);
 }
 
-TEST_F (ProgramAction, TheFollowUpRunsOncePerConnectionEvenWhenTheRevisionIsUnreadable)
+TEST_F (ProgramActionThreads, TheFollowUpRunsOncePerConnectionEvenWhenTheRevisionIsUnreadable)
 {
     amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSvnRev, [] (const SysexMessage&, const juce::MidiMessage&) {});
     selectKorvaM();
@@ -253,7 +253,7 @@ TEST_F (ProgramAction, TheFollowUpRunsOncePerConnectionEvenWhenTheRevisionIsUnre
     EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
 }
 
-TEST_F (ProgramAction, TheSelfTestKeyAsksFirst)
+TEST_F (ProgramActionThreads, TheSelfTestKeyAsksFirst)
 {
     connect();
     const auto ctrlShiftF7 = juce::KeyPress (juce::KeyPress::F7Key, juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
