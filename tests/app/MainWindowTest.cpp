@@ -4,6 +4,7 @@
 #include "app/MainContentComponent.h"
 #include "model/RowItem.h"
 #include "model/SharedInfo.h"
+#include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,7 @@ TEST (MainWindow, StartsShowsTheFactoryRowsLoadsOneSavesItAndDeletesIt)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
 
+    const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
     AmploraApplication::MainWindow window;
     auto* content = dynamic_cast<MainContentComponent*> (window.getContentComponent());
@@ -78,6 +80,7 @@ TEST (MainWindow, CloseIsIgnoredWhileADialogRunsAndOtherwiseOffersToSave)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
 
+    const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
     AmploraApplication::MainWindow window;
     auto* content = dynamic_cast<MainContentComponent*> (window.getContentComponent());

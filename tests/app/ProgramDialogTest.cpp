@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/ProgramDialog.h"
+#include "support/DesktopLock.h"
 #include "support/Snapshots.h"
 #include "support/XKeyboard.h"
 
@@ -117,6 +118,7 @@ TEST (ProgramDialog, RealWindowAnswersReturnSpaceAndEscape)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display with a window manager";
 
+    const amplora::test::ScopedDesktopLock desktop;
     struct Case
     {
         const char* keys;

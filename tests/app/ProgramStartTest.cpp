@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/AmploraApplication.h"
+#include "support/DesktopLock.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -48,6 +49,7 @@ TEST (MainWindow, OpensTitledAmploraAndClosesCleanly)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
 
+    const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
     auto window = std::make_unique<AmploraApplication::MainWindow>();
     EXPECT_EQ (window->getName(), "Amplora");
