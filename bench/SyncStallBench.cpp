@@ -3,6 +3,7 @@
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/EditingPanel.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
@@ -21,22 +22,6 @@ constexpr int stallProbeMs = 5;
 struct SynchroniseAlways final : public ProgrammingDoneDialog
 {
     int show (juce::Component*) override { return 1; }
-};
-
-/** A panel that a user keeps editing: one preset parameter steps each time. */
-class EditingPanel final : public SetupComponent
-{
-public:
-    using SetupComponent::SetupComponent;
-    bool hasChanged() override { return false; }
-    bool touched() override { return takeTouched(); }
-
-    void edit()
-    {
-        auto* parameter = m_Device->getChildByName ("TESSORA")->getFirstChildElement()->getChildByName ("PARAMETER");
-        parameter->setAttribute ("StepValue", (parameter->getIntAttribute ("StepValue") + 1) % 10);
-        markTouched();
-    }
 };
 
 /** Records the largest gap between its own ticks. */
@@ -72,13 +57,9 @@ bool RunSyncStallBench()
     amplora::test::ScriptedMessageBoxes boxes;
     SynchroniseAlways synchronise;
     MainContentComponent window (boxes);
-    EditingPanel* panel = nullptr;
+    amplora::test::EditingPanel* panel = nullptr;
     window.setDeviceDialogs ({ &synchronise, &FirmwareUpdateDialog::modal(), {} });
-    window.setPanelFactory ([&panel] (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
-                            {
-                                auto editing = std::make_unique<EditingPanel> (&device, &templates, info);
-                                panel = editing.get();
-                                panels.add (editing.release()); });
+    window.setPanelFactory (amplora::test::EditingPanel::factory (panel));
 
     auto* loop = juce::MessageManager::getInstance();
     amplifier.PlugIn();

@@ -7,6 +7,7 @@
 #include "device/SettingsBlob.h"
 #include "model/PasswordHash.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/EditingPanel.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
@@ -37,22 +38,6 @@ struct ScriptedWizard final : public FirmwareUpdateDialog
     int runs = 0;
 };
 
-/** A panel whose edits the test makes: each steps one preset parameter. */
-class EditingPanel final : public SetupComponent
-{
-public:
-    using SetupComponent::SetupComponent;
-    bool hasChanged() override { return false; }
-    bool touched() override { return takeTouched(); }
-
-    void edit()
-    {
-        auto* parameter = m_Device->getChildByName ("TESSORA")->getFirstChildElement()->getChildByName ("PARAMETER");
-        parameter->setAttribute ("StepValue", parameter->getIntAttribute ("StepValue") + 1);
-        markTouched();
-    }
-};
-
 LinkTiming quickLink()
 {
     auto timing = SimulatedAmplifier::FastTiming();
@@ -71,11 +56,7 @@ protected:
         amplifier.SetSerialNumber (serialNumber);
         content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
                                     { ++passwordAsked; return password; } });
-        content.setPanelFactory ([this] (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
-                                 {
-                                     auto editing = std::make_unique<EditingPanel> (&device, &templates, info);
-                                     panel = editing.get();
-                                     panels.add (editing.release()); });
+        content.setPanelFactory (amplora::test::EditingPanel::factory (panel));
     }
 
     ~ProgramActionThreads() override { amplifier.Unplug(); }
@@ -118,7 +99,7 @@ protected:
     ScriptedWizard wizard;
     std::optional<juce::String> password;
     int passwordAsked = 0;
-    EditingPanel* panel = nullptr;
+    amplora::test::EditingPanel* panel = nullptr;
     MainContentComponent content { boxes };
     juce::SharedResourcePointer<AmploraCom> m_link;
 };

@@ -13,6 +13,7 @@
 #include "device/TessoraCodec.h"
 #include "model/PasswordHash.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/EditingPanel.h"
 #include "support/ModalScript.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
@@ -26,30 +27,6 @@ namespace
 {
 constexpr int korvaMRow = 1; // the factory "KORVA M Default"
 constexpr juce::uint32 serialNumber = 0x01020304;
-
-/** A panel as the user edits it: each edit steps one preset parameter and flags the panel. */
-class EditingPanel final : public SetupComponent
-{
-public:
-    EditingPanel (juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
-        : SetupComponent (&device, &templates, info)
-    {
-    }
-
-    bool hasChanged() override { return m_edits > 0; }
-    bool touched() override { return takeTouched(); }
-
-    void edit()
-    {
-        auto* parameter = m_Device->getChildByName ("TESSORA")->getFirstChildElement()->getChildByName ("PARAMETER");
-        parameter->setAttribute ("StepValue", parameter->getIntAttribute ("StepValue") + 1);
-        ++m_edits;
-        markTouched();
-    }
-
-private:
-    int m_edits = 0;
-};
 
 juce::MemoryBlock presetWords (const juce::XmlElement& device)
 {
@@ -79,24 +56,13 @@ protected:
         window = std::make_unique<AmploraApplication::MainWindow>();
         content = dynamic_cast<MainContentComponent*> (window->getContentComponent());
         ASSERT_NE (content, nullptr);
-        content->setPanelFactory ([this] (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
-                                  {
-                                      auto editing = std::make_unique<EditingPanel> (device, templates, info);
-                                      panel = editing.get();
-                                      panels.add (editing.release()); });
+        content->setPanelFactory (amplora::test::EditingPanel::factory (panel));
     }
 
     void TearDown() override
     {
         window.reset();
-        amplifier.WaitUntilIdle (2000);
-        juce::StringArray unanswered;
-
-        for (const auto& message : amplifier.GetUnansweredRequests())
-            unanswered.add (juce::String::toHexString (message.getRawData(), message.getRawDataSize()));
-
-        EXPECT_TRUE (unanswered.isEmpty()) << "requests the amplifier had no answer for:\n"
-                                           << unanswered.joinIntoString ("\n");
+        amplora::test::ExpectEveryRequestAnswered (amplifier);
     }
 
     /** Runs the message loop until the condition holds; false after the time-out. */
@@ -182,7 +148,7 @@ protected:
     BaseCom::ScopedServices services { amplifier, amplifier, quickLink() };
     std::unique_ptr<AmploraApplication::MainWindow> window;
     MainContentComponent* content = nullptr;
-    EditingPanel* panel = nullptr;
+    amplora::test::EditingPanel* panel = nullptr;
 };
 } // namespace
 

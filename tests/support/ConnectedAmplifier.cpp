@@ -29,7 +29,7 @@ ConnectedAmplifier::ConnectedAmplifier (juce::uint8 modelId, const LinkTiming& t
 {
 }
 
-ConnectedAmplifier::~ConnectedAmplifier()
+void ExpectEveryRequestAnswered (const SimulatedAmplifier& amplifier)
 {
     amplifier.WaitUntilIdle (2000);
     juce::StringArray unanswered;
@@ -39,6 +39,11 @@ ConnectedAmplifier::~ConnectedAmplifier()
 
     EXPECT_TRUE (unanswered.isEmpty()) << "requests the amplifier had no answer for:\n"
                                        << unanswered.joinIntoString ("\n");
+}
+
+ConnectedAmplifier::~ConnectedAmplifier()
+{
+    ExpectEveryRequestAnswered (amplifier);
 }
 
 bool ConnectedAmplifier::Connect (SimulatedAmplifier::Mode mode)

@@ -6,6 +6,11 @@
 
 namespace amplora::test
 {
+/** Waits until the amplifier has handled what it received, then fails the running test if
+    any request found no answer there: the program asked for something an amplifier does
+    not do. */
+void ExpectEveryRequestAnswered (const SimulatedAmplifier& amplifier);
+
 /** A simulated amplifier of one catalogue model and the program's device link on it, with
     the protocol's waits shortened. The link is not connected until Connect is called; the
     test drives its ticks. */
