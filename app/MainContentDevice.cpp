@@ -102,13 +102,13 @@ void MainContentComponent::followUpConnection()
 void MainContentComponent::updateDeviceButtons()
 {
     auto* card = selectedCard();
-    const bool connected = (m_com->GetComState() == BaseCom::ConnectedToAppl);
 
     ConnectionView::Facts facts;
     facts.linkState = m_com->GetComState();
     facts.followedUp = m_followedUp;
-    facts.cardCompatible = card != nullptr && connected && m_com->IsCompatible (DeviceInfo::getDeviceInfoId (card->getDeviceInfo().getName()));
-    facts.firmwareOlder = m_followedUp && connected && m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder;
+    facts.cardCompatible = card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId());
+    facts.firmwareOlder = m_followedUp && facts.linkState == BaseCom::ConnectedToAppl
+                          && m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder;
     facts.updateOffered = m_updateOffered;
     facts.syncEnabled = m_syncEnabled;
 
@@ -128,7 +128,7 @@ void MainContentComponent::programSelectedDevice()
     if (card == nullptr)
         return;
 
-    const int typeId = DeviceInfo::getDeviceInfoId (card->getDeviceInfo().getName());
+    const int typeId = card->getDeviceInfo().getTypeId();
 
     if (m_updateOffered)
     {
