@@ -2,7 +2,7 @@
 
 #include "app/MainContentComponent.h"
 #include "model/EmbeddedResources.h"
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 void AmploraApplication::initialise (const juce::String&)
 {

@@ -1,6 +1,6 @@
 #include "app/DiagramDevice.h"
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 using DevicePorts::Kind;
 

@@ -2,13 +2,13 @@
 
 #include "app/CardReadback.h"
 #include "app/DevicePorts.h"
-#include "app/IconButtons.h"
 #include "app/MessageBoxes.h"
 #include "app/PasswordDialog.h"
 #include "app/SyncAnim.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
 #include "model/DeviceInfo.h"
+#include "widgets/IconButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,9 +2,9 @@
 
 #include "app/DescriptionView.h"
 #include "app/DiagramDevice.h"
-#include "app/IconButtons.h"
 #include "app/MessageBoxes.h"
 #include "model/BinaryXmlWrapper.h"
+#include "widgets/IconButtons.h"
 
 /** What a DiagramView shows besides its cards. */
 enum DiagramViewFlags

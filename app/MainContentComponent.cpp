@@ -4,7 +4,7 @@
 #include "model/EmbeddedResources.h"
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 const juce::String MainContentComponent::VersionText { "v" + juce::String (JUCE_APPLICATION_VERSION_STRING) + "r" + juce::String (SharedInfo::ProgramSvnRev) };
 const juce::URL MainContentComponent::ProductPage { "https://amplora.example.org/download" };

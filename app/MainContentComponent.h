@@ -8,11 +8,11 @@
 #include "app/ProgramDialog.h"
 #include "app/SaveFileDialog.h"
 #include "app/SetupTabSelector.h"
-#include "app/iosButton.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
 #include "panels/SetupComponent.h"
 #include "update/FirmwareUpdateDialog.h"
+#include "widgets/iosButton.h"
 
 #include "update/ServiceInterface.h"
 #include <optional>

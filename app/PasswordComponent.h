@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/iosButton.h"
+#include "widgets/iosButton.h"
 
 /** The content of a password dialog: a title, a masked single-line entry, "Show text" and
     OK. It reports each entry once to its listeners: the text typed when OK (or Return) is

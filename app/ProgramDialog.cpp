@@ -1,6 +1,6 @@
 #include "app/ProgramDialog.h"
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 ProgramDialog::ProgramDialog()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/iosButton.h"
+#include "widgets/iosButton.h"
 
 /** The content of the "Programming Done" dialog shown after a Program action: it confirms
     the programming and offers to switch synchronisation on. OK ends the dialog with 1 when

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/MessageBoxes.h"
-#include "app/iosButton.h"
 #include "model/UserFileWriter.h"
+#include "widgets/iosButton.h"
 
 /** The content of the "Save File" dialog: title, author and description of the application,
     then a file chooser, then the document written to the chosen file (scrambled, or plain text

@@ -1,6 +1,6 @@
 #include "app/SetupTabSelector.h"
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 namespace
 {

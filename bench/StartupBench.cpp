@@ -4,8 +4,8 @@
 
 #include "app/AmploraApplication.h"
 #include "app/MainContentComponent.h"
-#include "panels/ColourScheme.h"
 #include "support/TestSupport.h"
+#include "widgets/ColourScheme.h"
 
 #include <algorithm>
 #include <chrono>

@@ -59,7 +59,8 @@ target_link_libraries(amplora_core
 file(GLOB AMPLORA_GUI_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/app/*.cpp
     ${PROJECT_SOURCE_DIR}/panels/*.cpp
-    ${PROJECT_SOURCE_DIR}/update/*.cpp)
+    ${PROJECT_SOURCE_DIR}/update/*.cpp
+    ${PROJECT_SOURCE_DIR}/widgets/*.cpp)
 list(FILTER AMPLORA_GUI_SOURCES EXCLUDE REGEX "/app/Main\\.cpp$")
 add_library(amplora_gui STATIC ${AMPLORA_GUI_SOURCES})
 target_link_libraries(amplora_gui

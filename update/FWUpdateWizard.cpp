@@ -1,7 +1,7 @@
 #include "update/FWUpdateWizard.h"
 
 #include "device/AmploraCom.h"
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 const char* const FWUpdateWizard::m_pHeadLines[9] = {
     "Firmware Update Required!",

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/iosButton.h"
 #include "update/WizardStateTable.h"
 #include "update/WizardStep.h"
 #include "update/WizardTiming.h"
+#include "widgets/iosButton.h"
 
 #include <atomic>
 

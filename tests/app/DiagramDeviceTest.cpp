@@ -4,7 +4,7 @@
 #include "support/XmlText.h"
 
 #include "app/DiagramDevice.h"
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 using amplora::test::oneLine;
 using amplora::test::parseXml;

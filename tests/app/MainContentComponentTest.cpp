@@ -3,10 +3,10 @@
 #include "app/MainContentComponent.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
-#include "panels/ColourScheme.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
+#include "widgets/ColourScheme.h"
 
 using amplora::test::ScopedTemporaryHome;
 using amplora::test::ScriptedMessageBoxes;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/SetupTabSelector.h"
-#include "panels/ColourScheme.h"
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
+#include "widgets/ColourScheme.h"
 
 using amplora::test::countPixels;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 namespace
 {

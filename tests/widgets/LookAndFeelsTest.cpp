@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "panels/ColourScheme.h"
-#include "panels/FlatLNF.h"
-#include "panels/iosCallout.h"
-#include "panels/iosRotary.h"
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
+#include "widgets/ColourScheme.h"
+#include "widgets/FlatLNF.h"
+#include "widgets/iosCallout.h"
+#include "widgets/iosRotary.h"
 
 using amplora::test::countPixels;
 using amplora::test::countPixelsNear;

@@ -1,6 +1,6 @@
-#include "panels/iosRotary.h"
+#include "widgets/iosRotary.h"
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 juce::String iosRotary::voltageText (float sliderPos)
 {

@@ -1,4 +1,4 @@
-#include "panels/iosCallout.h"
+#include "widgets/iosCallout.h"
 
 void iosCallout::drawCallOutBoxBackground (juce::CallOutBox& box,
                                            juce::Graphics& g,

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/IconButtons.h"
-#include "app/iosButton.h"
-#include "panels/ColourScheme.h"
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
+#include "widgets/ColourScheme.h"
+#include "widgets/IconButtons.h"
+#include "widgets/iosButton.h"
 
 using amplora::test::countPixels;
 using amplora::test::countPixelsNear;

@@ -1,6 +1,6 @@
-#include "app/IconButtons.h"
+#include "widgets/IconButtons.h"
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 #include <array>
 

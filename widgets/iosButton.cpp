@@ -1,4 +1,4 @@
-#include "app/iosButton.h"
+#include "widgets/iosButton.h"
 
 iosButton::iosButton (const juce::String& buttonText)
     : juce::Button (buttonText)

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "panels/ColourScheme.h"
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
+#include "widgets/ColourScheme.h"
 
 namespace
 {

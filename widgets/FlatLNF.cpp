@@ -1,6 +1,6 @@
-#include "panels/FlatLNF.h"
+#include "widgets/FlatLNF.h"
 
-#include "panels/ColourScheme.h"
+#include "widgets/ColourScheme.h"
 
 void FlatLNF::drawTickBox (juce::Graphics& g,
                            juce::Component& button,
