@@ -7,6 +7,7 @@
 #include "app/PasswordDialog.h"
 #include "app/ProgramDialog.h"
 #include "app/SaveFileDialog.h"
+#include "app/SetupPanels.h"
 #include "app/SetupTabSelector.h"
 #include "device/AmploraCom.h"
 #include "model/BinaryXmlWrapper.h"
@@ -94,7 +95,8 @@ public:
                                              BinaryXmlWrapper& templates,
                                              const DeviceInfo& info)>;
 
-    /** Replaces the way panels are built, and rebuilds those of the selected device. */
+    /** Replaces the way panels are built (the real ones by default), and rebuilds those of the
+        selected device. */
     void setPanelFactory (PanelFactory factory);
 
     //==============================================================================
@@ -196,7 +198,7 @@ private:
     juce::String m_syncPasswordHash; ///< the lock of the Program that started synchronisation
     std::unique_ptr<juce::XmlElement> m_syncCopy; ///< what the Program Thread sends; set only while it is idle
     DeviceDialogs m_deviceDialogs;
-    PanelFactory m_panelFactory;
+    PanelFactory m_panelFactory = makeSetupPanels;
     bool m_newerFilesMessagePending = true;
 
     /** Set while the program changes the list's selection itself, so that it loads nothing. */

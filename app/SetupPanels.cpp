@@ -1,0 +1,39 @@
+#include "app/SetupPanels.h"
+
+namespace
+{
+/** Holds the place of a tab whose panel is not built yet, so that each panel stays at its
+    tab's index. It shows nothing and never changes. */
+class EmptyPanel final : public SetupComponent
+{
+public:
+    using SetupComponent::SetupComponent;
+
+    bool hasChanged() override { return false; }
+    bool touched() override { return false; }
+};
+
+template <typename Panel>
+void addPanel (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
+{
+    panels.add (std::make_unique<Panel> (&device, &templates, info));
+}
+} // namespace
+
+void makeSetupPanels (juce::OwnedArray<SetupComponent>& panels,
+                      juce::XmlElement& device,
+                      BinaryXmlWrapper& templates,
+                      const DeviceInfo& info)
+{
+    // Input tab.
+    addPanel<EmptyPanel> (panels, device, templates, info);
+
+    // Matrix tab.
+    addPanel<EmptyPanel> (panels, device, templates, info);
+
+    // Output tab.
+    addPanel<EmptyPanel> (panels, device, templates, info);
+
+    // Control tab.
+    addPanel<EmptyPanel> (panels, device, templates, info);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "panels/SetupComponent.h"
+
+/** The setup panels of one device in tab order (input, matrix, output, control): what the
+    main window builds when a card is selected. Each panel edits the device element in place,
+    so the element must outlive the list. */
+void makeSetupPanels (juce::OwnedArray<SetupComponent>& panels,
+                      juce::XmlElement& device,
+                      BinaryXmlWrapper& templates,
+                      const DeviceInfo& info);
