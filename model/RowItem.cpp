@@ -64,12 +64,22 @@ RowItem::RowItem (const juce::XmlElement& factoryApplication)
 
 RowItem::ReadResult RowItem::refreshXmlFromFile()
 {
-    if (IsFactoryRow() || ! m_File.existsAsFile())
+    if (IsFactoryRow())
+        return ReadResult::noFile;
+
+    // Whatever this read finds, the bytes a converted document came from are no longer there
+    // to be backed up and replaced (the checks below also catch a change within the second
+    // the modification time cannot see).
+    ForgetConversion();
+
+    if (! m_File.existsAsFile())
         return ReadResult::noFile;
 
     m_LastModified = m_File.getLastModificationTime();
 
-    auto read = UserFileReader::Read (m_File);
+    juce::MemoryBlock bytes;
+    const auto bytesRead = UserFileReader::ReadBytes (m_File, bytes);
+    auto read = bytesRead == UserFileReader::Status::read ? UserFileReader::Parse (bytes) : UserFileReader::Result { bytesRead, nullptr };
 
     if (read.status != UserFileReader::Status::read)
         return readFailure (read.status);
@@ -91,10 +101,21 @@ RowItem::ReadResult RowItem::refreshXmlFromFile()
         for (auto* device : read.document->getChildWithTagNameIterator ("Device"))
             GpiSettingsConversion::ConvertFromRev529ControlSelection (device);
 
-    // A document read again in the current form has nothing left to write back.
     m_Xml = std::move (read.document);
-    m_Converted = oldGpiForm;
+
+    if (oldGpiForm)
+    {
+        m_Converted = true;
+        m_ConvertedFrom = std::move (bytes);
+    }
+
     return oldGpiForm ? ReadResult::converted : ReadResult::accepted;
+}
+
+void RowItem::ForgetConversion()
+{
+    m_Converted = false;
+    m_ConvertedFrom.reset();
 }
 
 RowItem::BackupResult RowItem::backupIfConverted (Notifier& notifier)
@@ -102,16 +123,17 @@ RowItem::BackupResult RowItem::backupIfConverted (Notifier& notifier)
     if (! m_Converted || IsFactoryRow() || m_Xml == nullptr)
         return BackupResult::nothingToDo;
 
-    // Writing now would throw away whatever replaced the file since it was read.
-    if (IsFileModified())
+    // Writing now would throw away whatever replaced the file since it was read. The
+    // modification time shows most changes; the bytes also those within the same second.
+    juce::MemoryBlock onDisk;
+    const bool readable = UserFileReader::ReadBytes (m_File, onDisk) == UserFileReader::Status::read;
+
+    if (IsFileModified() || (readable && onDisk != m_ConvertedFrom))
         return BackupResult::fileChanged;
 
-    m_Converted = false;
+    ForgetConversion();
 
-    juce::MemoryBlock original;
-
-    if (! m_File.loadFileAsData (original)
-        || UserFileWriter::WriteBytes (original, freeBackupFile (m_File)) != UserFileWriter::Result::written)
+    if (! readable || UserFileWriter::WriteBytes (onDisk, freeBackupFile (m_File)) != UserFileWriter::Result::written)
     {
         notifier.ShowNotice (NotConvertedTitle, BackupFailedText);
         return BackupResult::backupFailed;

@@ -54,14 +54,16 @@ public:
     explicit RowItem (const juce::XmlElement& factoryApplication);
 
     /** (Re)reads the file. Only an accepted read replaces m_Xml; anything else leaves the last
-        accepted document in place. The modification time is taken before reading, so a file
-        that is refused is not read again until it changes. */
+        accepted document in place, but no longer as one to write back: the file it came from
+        is gone. The modification time is taken before reading, so a file that is refused is
+        not read again until it changes. */
     ReadResult refreshXmlFromFile();
 
     /** For a row converted in memory: copies the file byte for byte to a free ".old" sibling,
         writes the converted document (stamped with this program's revision, scrambled) in its
-        place, reads it back and tells the user. Each converted read is written back at most
-        once; on any failure the file stays as it was and the user is told. */
+        place, reads it back and tells the user. Only while the file still holds the very bytes
+        that were converted: whatever replaced them is left alone. Each converted read is
+        written back at most once; on any failure the file stays as it was and the user is told. */
     BackupResult backupIfConverted (Notifier& notifier);
 
     /** True when the file's modification time differs from the one of the last read. */
@@ -76,5 +78,9 @@ public:
     juce::Time m_LastModified;
 
 private:
+    void ForgetConversion();
+
+    juce::MemoryBlock m_ConvertedFrom; // the file's bytes as read, while m_Converted
+
     JUCE_DECLARE_NON_COPYABLE (RowItem)
 };

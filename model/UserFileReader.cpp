@@ -13,28 +13,36 @@ UserFileReader::Result failure (Status status) { return { status, nullptr }; }
 
 UserFileReader::Result UserFileReader::Read (const juce::File& file)
 {
+    juce::MemoryBlock bytes;
+    const auto status = ReadBytes (file, bytes);
+    return status == Status::read ? Parse (bytes) : failure (status);
+}
+
+UserFileReader::Status UserFileReader::ReadBytes (const juce::File& file, juce::MemoryBlock& bytes)
+{
+    bytes.reset();
+
     if (! file.existsAsFile())
-        return failure (Status::missing);
+        return Status::missing;
 
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
-        return failure (Status::unreadable);
+        return Status::unreadable;
 
     if (in.getTotalLength() > MaxFileSize)
-        return failure (Status::tooLarge);
+        return Status::tooLarge;
 
     // Read at most one byte over the limit, in case the file grows while it is read.
-    juce::MemoryBlock bytes;
     in.readIntoMemoryBlock (bytes, (ssize_t) MaxFileSize + 1);
 
     if (in.getStatus().failed())
-        return failure (Status::unreadable);
+        return Status::unreadable;
 
     if ((juce::int64) bytes.getSize() > MaxFileSize)
-        return failure (Status::tooLarge);
+        return Status::tooLarge;
 
-    return Parse (bytes);
+    return Status::read;
 }
 
 UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes)

@@ -30,6 +30,10 @@ public:
 
     static Result Read (const juce::File& file);
 
+    /** The file's bytes as they are on disk, within MaxFileSize; read, missing, unreadable or
+        tooLarge. For a caller that must know later whether the file is still the one it read. */
+    static Status ReadBytes (const juce::File& file, juce::MemoryBlock& bytes);
+
     /** The document in a file's bytes: unscrambles them when they begin with the magic. */
     static Result Parse (const juce::MemoryBlock& fileBytes);
 };

@@ -308,6 +308,63 @@ TEST_F (RowItemTest, AFileChangedSinceItWasReadIsNotOverwritten)
     EXPECT_FALSE (row.m_Converted);
 }
 
+TEST_F (RowItemTest, AFileReplacedAfterItsConversionIsNeverOverwritten)
+{
+    // A converted row whose file is replaced and then read again (the list re-reads modified
+    // rows after every save) by something it refuses: selecting it must not put the stale
+    // converted document in place of the new file.
+    const struct
+    {
+        juce::String replacement;
+        ReadResult result;
+    } cases[] = {
+        { applicationText (928, "Newer"), ReadResult::newer },
+        { applicationText (927, "Cut").dropLastCharacters (4), ReadResult::damaged },
+        { applicationText (300, "Older"), ReadResult::tooOld },
+        { "not xml", ReadResult::unreadable },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.replacement);
+        ASSERT_TRUE (m_folder.deleteRecursively() && m_folder.createDirectory());
+        write (applicationText (500));
+        RowItem row (m_file);
+        ASSERT_TRUE (row.m_Converted);
+
+        write (c.replacement);
+        ASSERT_TRUE (m_file.setLastModificationTime (row.m_LastModified + juce::RelativeTime::seconds (5)));
+        ASSERT_TRUE (row.IsFileModified());
+        EXPECT_EQ (row.refreshXmlFromFile(), c.result);
+
+        EXPECT_FALSE (row.m_Converted);
+        EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::nothingToDo);
+        EXPECT_EQ (m_file.loadFileAsString(), c.replacement);
+        EXPECT_EQ (folderContent(), "Hall.sapl");
+    }
+
+    EXPECT_TRUE (m_notifier.notices.isEmpty());
+}
+
+TEST_F (RowItemTest, AFileReplacedWithinTheSecondOfItsReadIsNotOverwritten)
+{
+    // The modification time has one-second steps: a replacement within the same second, or
+    // one that kept the old time, is seen by its bytes.
+    write (applicationText (500));
+    RowItem row (m_file);
+    ASSERT_TRUE (row.m_Converted);
+
+    const auto replacement = applicationText (500, "Colleague's copy");
+    write (replacement);
+    ASSERT_TRUE (m_file.setLastModificationTime (row.m_LastModified));
+    ASSERT_FALSE (row.IsFileModified());
+
+    EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::fileChanged);
+    EXPECT_EQ (m_file.loadFileAsString(), replacement);
+    EXPECT_EQ (folderContent(), "Hall.sapl");
+    EXPECT_TRUE (m_notifier.notices.isEmpty());
+}
+
 TEST_F (RowItemTest, ADamagedOldFileIsNeverRewritten)
 {
     const auto cut = applicationText (500).dropLastCharacters (20);
