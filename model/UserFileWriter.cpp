@@ -2,10 +2,29 @@
 
 #include "model/XmlEncoder.h"
 
+#include <optional>
+
 namespace
 {
 constexpr size_t typicalDocumentSize = 48361;
 constexpr size_t streamBufferSize = 16384;
+
+/** The file a chain of symbolic links ends at (the file itself when it is none), or nothing
+    for a chain that loops or runs too long, as the system would refuse it. */
+std::optional<juce::File> resolveLinks (juce::File file)
+{
+    constexpr int maxLinks = 40;
+
+    for (int hops = 0; hops < maxLinks; ++hops)
+    {
+        if (! file.isSymbolicLink())
+            return file;
+
+        file = file.getLinkedTarget();
+    }
+
+    return std::nullopt;
+}
 } // namespace
 
 juce::MemoryBlock UserFileWriter::ToText (const juce::XmlElement& document)
@@ -34,9 +53,15 @@ UserFileWriter::Result UserFileWriter::WriteDocument (const juce::XmlElement& do
 
 UserFileWriter::Result UserFileWriter::WriteBytes (const juce::MemoryBlock& bytes, const juce::File& target)
 {
+    // A user who keeps a document behind a symbolic link means the document, not the link.
+    const auto destination = resolveLinks (target);
+
+    if (! destination.has_value())
+        return Result::cannotCreate;
+
     // Hidden, so that a crash before the replacement leaves nothing that lists as a document;
     // the destructor removes it on every failure path.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (*destination, juce::TemporaryFile::useHiddenFile);
 
     {
         juce::FileOutputStream out (temporary.getFile(), streamBufferSize);

@@ -5,7 +5,9 @@
 /** Writes the files the user keeps (applications, EQ presets, backups) the one way the program
     writes them: the XML text with a UTF-8 declaration, indented, lines wrapped at 60 characters,
     scrambled unless asked for plain text, into a hidden temporary file beside the target that
-    then replaces it. Either the target ends up holding every byte, or it stays as it was. */
+    then replaces it. A target that is a symbolic link is written through: the file it leads to
+    is replaced, and the link stays. Either the target ends up holding every byte, or it stays
+    as it was. */
 class UserFileWriter
 {
 public:

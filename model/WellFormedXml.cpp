@@ -208,10 +208,9 @@ bool isValidUtf8 (std::string_view text)
     return true;
 }
 
-bool skipProlog (Scanner& in)
+/** Whitespace, comments and processing instructions, as may stand before and after the root. */
+bool skipMisc (Scanner& in)
 {
-    in.skip ("\xEF\xBB\xBF");
-
     for (;;)
     {
         in.skipSpace();
@@ -229,6 +228,12 @@ bool skipProlog (Scanner& in)
         else
             return true;
     }
+}
+
+bool skipProlog (Scanner& in)
+{
+    in.skip ("\xEF\xBB\xBF");
+    return skipMisc (in);
 }
 } // namespace
 
@@ -299,6 +304,6 @@ WellFormedXml::Verdict WellFormedXml::Check (std::string_view text, int maxNesti
             in.advance(); // text
     } while (! open.empty());
 
-    in.skipSpace();
-    return in.atEnd() ? Verdict::wellFormed : Verdict::damaged;
+    // JUCE reads nothing after the root, so what may follow it is only checked.
+    return skipMisc (in) && in.atEnd() ? Verdict::wellFormed : Verdict::damaged;
 }

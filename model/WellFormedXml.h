@@ -20,7 +20,7 @@ enum class Verdict
 /** Accepts: an optional byte-order mark, declaration, processing instructions and comments
         before the root; one root element whose elements close in order and nest at most
         maxNesting deep; quoted attributes; the references &amp; &lt; &gt; &quot; &apos; and
-        numeric ones; comments and CDATA in content; whitespace after the root. Refuses DTDs
-        and processing instructions after the root has started. */
+        numeric ones; comments and CDATA in content; whitespace, comments and processing
+        instructions after the root. Refuses DTDs and processing instructions inside the root. */
 Verdict Check (std::string_view text, int maxNesting);
 } // namespace WellFormedXml

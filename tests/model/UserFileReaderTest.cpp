@@ -53,6 +53,30 @@ TEST (UserFileReader, CompleteDocumentsAreRead)
         EXPECT_EQ (statusOf (text), Status::read) << text;
 }
 
+TEST (UserFileReader, FilesAPersonEditedAreRead)
+{
+    const auto withBom = juce::String::fromUTF8 ("\xEF\xBB\xBF") + wholeDocument;
+
+    // A byte-order mark (a Windows editor), and comments or processing instructions after the
+    // root (legal XML) are kept by editors and tools; the document is the same.
+    for (const auto& text : { withBom,
+                              wholeDocument + "<!-- edited by hand -->\n",
+                              wholeDocument + "<?editor cursor=\"12\"?>\r\n<!-- a -->  <!-- b -->",
+                              withBom + "<!-- saved -->" })
+    {
+        for (const auto& bytes : { plain (text), scrambled (text) })
+        {
+            const auto read = UserFileReader::Parse (bytes);
+            ASSERT_EQ (read.status, Status::read) << text;
+            EXPECT_TRUE (read.document->isEquivalentTo (UserFileReader::Parse (plain (wholeDocument)).document.get(), false)) << text;
+        }
+    }
+
+    // What follows the root is still checked.
+    for (const auto& text : { wholeDocument + "<!-- cut", wholeDocument + "<?pi", wholeDocument + "<b/>", wholeDocument + "text" })
+        EXPECT_EQ (statusOf (text), Status::damaged) << text;
+}
+
 TEST (UserFileReader, CutOffDocumentsAreDamaged)
 {
     const auto full = wholeDocument.trimEnd();

@@ -5,6 +5,8 @@
 #include "model/XmlDecoder.h"
 #include "support/TestSupport.h"
 
+#include <unistd.h>
+
 namespace
 {
 std::unique_ptr<juce::XmlElement> sampleDocument()
@@ -113,4 +115,37 @@ TEST_F (UserFileWriterTest, FailedReplacementLeavesNoTemporaryFile)
     EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), m_target), UserFileWriter::Result::replaceFailed);
     EXPECT_TRUE (m_target.getChildFile ("inside").isDirectory());
     expectFolderHolds ({ "Hall.sapl" });
+}
+
+TEST_F (UserFileWriterTest, WritesThroughSymbolicLinks)
+{
+    // A document kept elsewhere and linked into the folder, directly or through a second link
+    // given by a relative path.
+    const auto elsewhere = m_folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto document = elsewhere.getChildFile ("Hall.sapl");
+    ASSERT_TRUE (document.replaceWithText ("the original"));
+    const auto hop = elsewhere.getChildFile ("hop.sapl");
+    ASSERT_TRUE (document.createSymbolicLink (hop, false));
+    ASSERT_EQ (::symlink ("elsewhere/hop.sapl", m_target.getFullPathName().toRawUTF8()), 0);
+
+    const juce::MemoryBlock bytes ("new", 3);
+    ASSERT_EQ (UserFileWriter::WriteBytes (bytes, m_target), UserFileWriter::Result::written);
+
+    EXPECT_EQ (contentOf (document), bytes);
+    EXPECT_TRUE (m_target.isSymbolicLink());
+    EXPECT_TRUE (hop.isSymbolicLink());
+    EXPECT_EQ (contentOf (m_target), bytes);
+    expectFolderHolds ({ "Hall.sapl", "elsewhere" });
+}
+
+TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
+{
+    const auto other = m_folder.getChildFile ("other.sapl");
+    ASSERT_TRUE (m_target.createSymbolicLink (other, false));
+    ASSERT_TRUE (other.createSymbolicLink (m_target, false));
+
+    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), m_target), UserFileWriter::Result::cannotCreate);
+    EXPECT_TRUE (m_target.isSymbolicLink());
+    EXPECT_TRUE (other.isSymbolicLink());
 }

@@ -39,6 +39,7 @@ TEST (WellFormedXml, Verdicts)
         { "<a x=\"&lt;b&gt; &amp; '\" y='\"'>1 > 0</a>", Verdict::wellFormed },
         { "<a><!-- <b> --><![CDATA[<b> & </c>]]></a>", Verdict::wellFormed },
         { "<ns:a.b-c_1 \xC3\xA9=\"\xC3\xA9\"><ns:x/></ns:a.b-c_1>", Verdict::wellFormed },
+        { "<a/>\n<!-- c -->\n<?pi x?> ", Verdict::wellFormed },
 
         // Not XML at all.
         { "", Verdict::notXml },
@@ -58,6 +59,8 @@ TEST (WellFormedXml, Verdicts)
         { "<a><![CDATA[x", Verdict::damaged },
         { "<?xml version=\"1.0\"", Verdict::damaged },
         { "<!-- x", Verdict::damaged },
+        { "<a/><!-- x", Verdict::damaged },
+        { "<a/><?pi", Verdict::damaged },
 
         // Malformed.
         { "<a></b>", Verdict::damaged },
