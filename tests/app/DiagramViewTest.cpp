@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/MouseClicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/XmlText.h"
 
@@ -77,12 +78,6 @@ protected:
 bool hasShortcut (juce::Button* button, const char* description)
 {
     return button->isRegisteredForShortcut (juce::KeyPress::createFromDescription (description));
-}
-
-juce::MouseEvent clickAt (DiagramView& view, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, now, position, now, 1, false };
 }
 } // namespace
 
@@ -324,10 +319,10 @@ TEST_F (DiagramViewTest, AClickSelectsTheCardUnderTheMouse)
     v.selectDevice (0, true);
     listener.selectedNames.clear();
 
-    v.mouseUp (clickAt (v, { 200.0f, 215.0f }));
+    v.mouseUp (amplora::test::mouseClick (v, { 200.0f, 215.0f }));
     EXPECT_EQ (v.getSelectedDevice(), v.getCard (1));
 
-    v.mouseUp (clickAt (v, { 200.0f, 640.0f }));
+    v.mouseUp (amplora::test::mouseClick (v, { 200.0f, 640.0f }));
     EXPECT_EQ (v.getSelectedDevice(), v.getCard (1));
     EXPECT_EQ (listener.selectedNames, juce::StringArray ("B"));
 }

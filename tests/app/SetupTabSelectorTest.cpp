@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SetupTabSelector.h"
+#include "support/MouseClicks.h"
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
 #include "widgets/ColourScheme.h"
@@ -23,26 +24,6 @@ struct CountingListener : SetupTabSelector::Listener
     int calls = 0;
     SetupTabSelector* last = nullptr;
 };
-
-juce::MouseEvent clickAt (juce::Component& component, juce::Point<float> downAt, juce::Point<float> upAt)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             upAt,
-             juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             downAt,
-             now,
-             1,
-             false };
-}
 } // namespace
 
 TEST (SetupTabSelector, BoxesLieWhereTheLayoutPutsThem)
@@ -120,7 +101,7 @@ TEST (SetupTabSelector, AClickChoosesWhereTheMouseWentDown)
     selector.addListener (&listener);
 
     // Pressed on OUTPUTS, released over MATRIX.
-    selector.mouseUp (clickAt (selector, { 270.0f, 70.0f }, { 170.0f, 70.0f }));
+    selector.mouseUp (amplora::test::mouseClick (selector, { 270.0f, 70.0f }, { 170.0f, 70.0f }));
 
     EXPECT_EQ (selector.getSelected(), SetupTabSelector::outputsTab);
     EXPECT_EQ (listener.calls, 1);

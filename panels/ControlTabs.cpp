@@ -1,0 +1,90 @@
+#include "panels/ControlTabs.h"
+
+#include "widgets/ColourScheme.h"
+
+namespace
+{
+constexpr int tabWidth = 72;
+constexpr int tabHeight = 20;
+constexpr int tabGap = 20;
+} // namespace
+
+ControlTabs::ControlTabs()
+{
+    m_tabs = tabsFor (0, 0);
+}
+
+void ControlTabs::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        m_listeners.add (listener);
+}
+
+void ControlTabs::removeListener (Listener* listener)
+{
+    m_listeners.remove (listener);
+}
+
+ControlTabs::Tabs ControlTabs::tabsFor (int width, int height)
+{
+    const auto middleX = width / 2 - tabWidth / 2;
+    const auto y = (float) (height / 2 - tabHeight / 2);
+    const auto tabAtX = [y] (int x)
+    { return juce::Rectangle<float> ((float) x, y, (float) tabWidth, (float) tabHeight); };
+
+    return { { tabAtX (middleX - tabGap - tabWidth), tabAtX (middleX), tabAtX (middleX + tabWidth + tabGap) } };
+}
+
+int ControlTabs::tabAt (const Tabs& tabs, juce::Point<float> point)
+{
+    for (int tab = 0; tab < numTabs; ++tab)
+        if (tabs[(size_t) tab].contains (point))
+            return tab;
+
+    return -1;
+}
+
+void ControlTabs::chooseAt (juce::Point<float> point)
+{
+    const auto tab = tabAt (m_tabs, point);
+
+    if (tab >= 0 && tab != m_selected)
+    {
+        m_selected = tab;
+        m_listeners.call ([this] (Listener& listener)
+                          { listener.selectionChanged (this); });
+    }
+
+    repaint();
+}
+
+void ControlTabs::resized()
+{
+    m_tabs = tabsFor (getWidth(), getHeight());
+}
+
+void ControlTabs::mouseUp (const juce::MouseEvent& event)
+{
+    chooseAt (event.mouseDownPosition);
+}
+
+void ControlTabs::paint (juce::Graphics& g)
+{
+    const auto background = findColour (juce::ResizableWindow::backgroundColourId);
+    const auto accent = ColourScheme::findAccent (*this);
+    const char* const captions[] = { "GPI 1", "GPI 2", "GPO" };
+
+    g.fillAll (juce::Colours::white);
+    g.setFont (16.0f);
+
+    for (int tab = 0; tab < numTabs; ++tab)
+    {
+        const auto selected = tab == m_selected;
+        const auto& bounds = m_tabs[(size_t) tab];
+
+        g.setColour (selected ? accent : background);
+        g.drawRoundedRectangle (bounds, 5.0f, 3.0f);
+        g.setColour (selected ? accent : background.darker (0.4f));
+        g.drawText (captions[tab], bounds, juce::Justification::centred, false);
+    }
+}
