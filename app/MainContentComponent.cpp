@@ -13,6 +13,15 @@ namespace
 {
 const juce::String savePromptTitle { "Save current application?" };
 
+/** The answers of the box that offers to save before the document goes; Escape or closing
+    the box is Cancel. */
+enum SavePromptAnswer
+{
+    cancelAnswer = 0,
+    saveAnswer = 1,
+    discardAnswer = 2
+};
+
 /** Tells the user through the window's message boxes what became of a converted file. */
 class BoxNotifier final : public RowItem::Notifier
 {
@@ -230,10 +239,10 @@ void MainContentComponent::selectedRowsChanged (int lastRowSelected)
     if (m_selectingQuietly)
         return;
 
-    syncEnable (false);
-
     if (lastRowSelected < 0)
     {
+        syncEnable (false);
+
         if (m_rows.size() > 0)
             m_listBox->selectRow (0);
 
@@ -249,26 +258,30 @@ void MainContentComponent::selectedRowsChanged (int lastRowSelected)
     {
         checkForChanges();
 
-        if (m_changed
-            && m_boxes.askTwoButtons (juce::MessageBoxIconType::QuestionIcon,
-                                      savePromptTitle,
-                                      "Do you want to save the current application before selecting a new one?",
-                                      "Yes",
-                                      "No"))
+        if (m_changed)
         {
-            if (runSaveDialog() == juce::File())
+            const int answer = askToSave ("Do you want to save the current application before selecting a new one?");
+
+            // Cancelled, or nothing saved: stay on the loaded document with its edits.
+            if (answer == cancelAnswer || (answer == saveAnswer && runSaveDialog() == juce::File()))
             {
-                // Nothing was saved: stay on the loaded document with its edits.
                 showRowSelected (m_selectedRow);
                 return;
             }
         }
     }
 
+    syncEnable (false);
+
     // A save inserts its file at the top, so the clicked row may have moved down.
     const int index = m_rows.indexOf (clicked);
     showRowSelected (index);
     loadRow (index);
+}
+
+int MainContentComponent::askToSave (const juce::String& text)
+{
+    return m_boxes.askThreeButtons (juce::MessageBoxIconType::QuestionIcon, savePromptTitle, text, "Yes", "No", "Cancel");
 }
 
 void MainContentComponent::loadRow (int index)
@@ -454,19 +467,30 @@ void MainContentComponent::saveCurrentApplication()
 
 bool MainContentComponent::confirmClose()
 {
-    syncEnable (false);
     checkForChanges();
 
-    if (! m_changed
-        || ! m_boxes.askTwoButtons (juce::MessageBoxIconType::QuestionIcon,
-                                    savePromptTitle,
-                                    "Do you want to save the current application before closing?",
-                                    "Yes",
-                                    "No"))
-        return true;
+    if (m_changed)
+    {
+        switch (askToSave ("Do you want to save the current application before closing?"))
+        {
+            case saveAnswer:
+                saveCurrentApplication();
 
-    saveCurrentApplication();
-    return ! m_changed;
+                if (m_changed)
+                    return false; // not saved: the window stays with the edits
+                break;
+
+            case discardAnswer:
+                break;
+
+            default:
+                return false;
+        }
+    }
+
+    // Only a confirmed close ends synchronisation: a cancelled one leaves everything as it was.
+    syncEnable (false);
+    return true;
 }
 
 //==============================================================================

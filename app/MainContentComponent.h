@@ -47,8 +47,8 @@ public:
                                    SaveFileDialog::Launcher& saveDialog = SaveFileDialog::Launcher::modal());
     ~MainContentComponent() override;
 
-    /** The close prompt: offers to save unsaved edits. False when the window must stay open
-        (the user chose to save and the save did not happen). */
+    /** The close prompt: offers to save unsaved edits. False when the window must stay open:
+        the user cancelled, or chose to save and the save did not happen. */
     bool confirmClose();
 
     /** Fills the list (false: the full scan at start-up) or adds what a save wrote (true). */
@@ -141,6 +141,9 @@ private:
     void showDocument (const juce::XmlElement& document, bool force);
     /** The setup panel that the tab selector chooses, or null while there are none. */
     SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
+    /** Asks "Save current application?" with Yes, No and Cancel; the answer as the message
+        boxes give it (0 for Cancel or Escape). */
+    int askToSave (const juce::String& text);
     /** The save dialog on the working copy; the file written, or File() when nothing was. */
     juce::File runSaveDialog();
     //==============================================================================

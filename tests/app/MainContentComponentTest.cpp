@@ -127,7 +127,7 @@ TEST_F (MainWindowListTest, ChangingRowsAsksToSaveEditsOnly)
     {
         const char* name;
         bool edited;
-        int answer; // 1 "Yes", 0 "No"
+        int answer; // 1 "Yes", 2 "No"
         bool saves;
         juce::String expectedTitle; // of the loaded document afterwards
         int expectedSelection;
@@ -135,7 +135,7 @@ TEST_F (MainWindowListTest, ChangingRowsAsksToSaveEditsOnly)
     };
     const Case cases[] = {
         { "no edits: no question", false, -1, false, "Bravo", 1, false },
-        { "No discards the edits", true, 0, false, "Bravo", 1, false },
+        { "No discards the edits", true, 2, false, "Bravo", 1, false },
         { "Yes and a cancelled save stays", true, 1, false, "Alpha", 0, true },
         { "Yes and a save loads the clicked row, moved down", true, 1, true, "Bravo", 2, false },
     };
@@ -288,7 +288,7 @@ TEST_F (MainWindowListTest, ClosePromptCancelsTheCloseWhenTheSaveDidNotHappen)
         bool closes;
     } cases[] = {
         { "no edits: no question", false, -1, false, true },
-        { "No: closes without saving", true, 0, false, true },
+        { "No: closes without saving", true, 2, false, true },
         { "Yes, then cancel: stays open", true, 1, false, false },
         { "Yes, then saved: closes", true, 1, true, true },
     };

@@ -4,39 +4,23 @@
 
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
-#include "device/SettingsBlob.h"
 #include "model/PasswordHash.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/EditingPanel.h"
+#include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
 using amplora::test::ConnectedAmplifier;
 using amplora::test::ScriptedMessageBoxes;
+using amplora::test::ScriptedProgrammingDone;
+using amplora::test::ScriptedWizard;
 using amplora::test::SimulatedAmplifier;
 
 namespace
 {
 constexpr int korvaMRow = 1;
 constexpr juce::uint32 serialNumber = 0x00ABCDEF;
-
-struct ScriptedProgrammingDone final : public ProgrammingDoneDialog
-{
-    int show (juce::Component*) override
-    {
-        ++shown;
-        return answer;
-    }
-
-    int answer = 0;
-    int shown = 0;
-};
-
-struct ScriptedWizard final : public FirmwareUpdateDialog
-{
-    int run (AmploraCom&) override { return ++runs, 0; }
-    int runs = 0;
-};
 
 LinkTiming quickLink()
 {
@@ -78,18 +62,8 @@ protected:
     void selectKorvaM() { content.getListBox().selectRow (korvaMRow); }
     DiagramDevice& card() { return *content.getDiagramView()->getSelectedDevice(); }
 
-    int framesSent (juce::uint8 command) const
-    {
-        amplifier.WaitUntilIdle (2000);
-        return (int) amplifier.GetReceived (command).size();
-    }
-
-    std::unique_ptr<juce::XmlElement> storedSettings() const
-    {
-        amplifier.WaitUntilIdle (2000);
-        const auto stored = amplifier.GetStoredData (DeviceCommand::AuxData);
-        return SettingsBlob::Parse (stored.getData(), stored.getSize()).element;
-    }
+    int framesSent (juce::uint8 command) const { return amplora::test::FramesReceived (amplifier, command); }
+    std::unique_ptr<juce::XmlElement> storedSettings() const { return amplora::test::StoredSettings (amplifier); }
 
     const amplora::test::ScopedTemporaryHome home;
     SimulatedAmplifier amplifier { ConnectedAmplifier::CatalogueProduct (4) };

@@ -1,5 +1,8 @@
 #include "support/ConnectedAmplifier.h"
 
+#include "device/DeviceCommand.h"
+#include "device/SettingsBlob.h"
+
 #include <gtest/gtest.h>
 
 namespace amplora::test
@@ -39,6 +42,19 @@ void ExpectEveryRequestAnswered (const SimulatedAmplifier& amplifier)
 
     EXPECT_TRUE (unanswered.isEmpty()) << "requests the amplifier had no answer for:\n"
                                        << unanswered.joinIntoString ("\n");
+}
+
+int FramesReceived (const SimulatedAmplifier& amplifier, juce::uint8 command)
+{
+    amplifier.WaitUntilIdle (2000);
+    return (int) amplifier.GetReceived (command).size();
+}
+
+std::unique_ptr<juce::XmlElement> StoredSettings (const SimulatedAmplifier& amplifier)
+{
+    amplifier.WaitUntilIdle (2000);
+    const auto stored = amplifier.GetStoredData (DeviceCommand::AuxData);
+    return SettingsBlob::Parse (stored.getData(), stored.getSize()).element;
 }
 
 ConnectedAmplifier::~ConnectedAmplifier()

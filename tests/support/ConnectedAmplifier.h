@@ -11,6 +11,13 @@ namespace amplora::test
     not do. */
 void ExpectEveryRequestAnswered (const SimulatedAmplifier& amplifier);
 
+/** How many messages of this command the amplifier received, once it has handled them all. */
+int FramesReceived (const SimulatedAmplifier& amplifier, juce::uint8 command);
+
+/** The settings document the amplifier stores, once it has handled what it received; null
+    when it holds none. */
+std::unique_ptr<juce::XmlElement> StoredSettings (const SimulatedAmplifier& amplifier);
+
 /** A simulated amplifier of one catalogue model and the program's device link on it, with
     the protocol's waits shortened. The link is not connected until Connect is called; the
     test drives its ticks. */

@@ -1,0 +1,237 @@
+// The main window tried as a user and an amplifier would: closing and switching with edits,
+// saving while synchronised, card edits, labels left open, file names, amplifiers that fall
+// silent or go away in the middle of an action.
+
+#include <gtest/gtest.h>
+
+#include "app/AmploraApplication.h"
+#include "app/MainContentComponent.h"
+#include "device/DeviceCommand.h"
+#include "model/SharedInfo.h"
+#include "support/ConnectedAmplifier.h"
+#include "support/DesktopLock.h"
+#include "support/EditingPanel.h"
+#include "support/ModalScript.h"
+#include "support/ScriptedDeviceDialogs.h"
+#include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedSaveDialog.h"
+#include "support/TestSupport.h"
+
+using amplora::test::ConnectedAmplifier;
+using amplora::test::EditingPanel;
+using amplora::test::ModalScript;
+using amplora::test::ScriptedMessageBoxes;
+using amplora::test::SimulatedAmplifier;
+
+namespace
+{
+constexpr int cancelButton = 0, yesButton = 1, noButton = 2;
+
+juce::String titleOf (const juce::XmlElement* application)
+{
+    return application == nullptr ? "-" : application->getChildElementAllSubText ("Title", "N/A");
+}
+
+/** The main window's content with every box and dialog scripted, the stand-in panels, and a
+    simulated amplifier (unplugged until connect) behind the shared device link. */
+class MainWindowFaults : public ::testing::Test
+{
+protected:
+    MainWindowFaults()
+    {
+        content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
+                                    { return onPasswordAsked(); } });
+        content.setPanelFactory (EditingPanel::factory (panel));
+    }
+
+    ~MainWindowFaults() override
+    {
+        content.stopTimer();
+        amplifier.Unplug();
+    }
+
+    static LinkTiming quickLink()
+    {
+        auto timing = SimulatedAmplifier::FastTiming();
+        timing.idleTickMs = 5;
+        return timing;
+    }
+
+    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    /** Lets the link follow the amplifier until it is in that state. */
+    bool waitForLinkState (int wanted)
+    {
+        for (int round = 0; round < 400 && link->GetComState() != wanted; ++round)
+            pump (5);
+
+        return link->GetComState() == wanted;
+    }
+
+    /** Plugs the amplifier in, lets the link connect, and follows the connection up. */
+    void connect()
+    {
+        amplifier.PlugIn();
+        ASSERT_TRUE (waitForLinkState (BaseCom::ConnectedToAppl));
+        content.timerCallback();
+    }
+
+    /** Loads the factory application with this title. */
+    void load (const juce::String& title)
+    {
+        const auto& rows = content.getRows();
+
+        for (int row = 0; row < rows.size(); ++row)
+            if (ApplicationList::titleOf (*rows[row]) == title)
+            {
+                content.getListBox().selectRow (row);
+                return;
+            }
+
+        FAIL() << "no row " << title;
+    }
+
+    DiagramView& diagram() { return *content.getDiagramView(); }
+    DiagramDevice& card (int index) { return *diagram().getCard (index); }
+    DiagramDevice& selectedCard() { return *diagram().getSelectedDevice(); }
+
+    /** Programs the selected card and switches synchronisation on. */
+    void programWithSynchronisation()
+    {
+        programmingDone.answer = 1;
+        content.programSelectedDevice();
+        ASSERT_TRUE (content.isSyncEnabled());
+    }
+
+    /** Runs the window's tick, then waits for a transfer it started. */
+    void tickAndWaitForTransfer()
+    {
+        content.timerCallback();
+        ASSERT_TRUE (content.waitForThreadToExit (10000));
+    }
+
+    int framesSent (juce::uint8 command) const { return amplora::test::FramesReceived (amplifier, command); }
+    std::unique_ptr<juce::XmlElement> storedSettings() const { return amplora::test::StoredSettings (amplifier); }
+
+    std::optional<juce::String> onPasswordAsked()
+    {
+        ++passwordAsked;
+
+        if (whilePasswordAsked != nullptr)
+            whilePasswordAsked();
+
+        return password;
+    }
+
+    const amplora::test::ScopedTemporaryHome home;
+    SimulatedAmplifier amplifier { ConnectedAmplifier::CatalogueProduct (4) };
+    BaseCom::ScopedServices services { amplifier, amplifier, quickLink() };
+    ScriptedMessageBoxes boxes;
+    amplora::test::ScriptedSaveDialog saveDialog;
+    amplora::test::ScriptedProgrammingDone programmingDone;
+    amplora::test::ScriptedWizard wizard;
+    std::optional<juce::String> password;
+    std::function<void()> whilePasswordAsked;
+    int passwordAsked = 0;
+    EditingPanel* panel = nullptr;
+    MainContentComponent content { boxes, saveDialog };
+    juce::SharedResourcePointer<AmploraCom> link;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MainWindowFaults, CancellingTheSavePromptKeepsTheWindowTheRowAndTheEdits)
+{
+    struct Case
+    {
+        const char* what;
+        bool closing; // else another row is clicked
+        int answer;
+        bool goesOn; // the window closes, or the clicked row is loaded
+        bool changedAfter; // the loaded document still has unsaved edits
+    };
+    const Case cases[] = {
+        { "close, Cancel", true, cancelButton, false, true },
+        { "close, No: the window goes with the edits", true, noButton, true, true },
+        { "row change, Cancel", false, cancelButton, false, true },
+        { "row change, No", false, noButton, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        boxes.shown.clear();
+        content.getListBox().selectRow (0);
+        ASSERT_NE (diagram().addDevice (0), nullptr); // an unsaved edit
+        const auto editedTitle = titleOf (content.getApplication());
+        const int devices = content.getApplication()->getNumChildElements();
+        boxes.answer (c.answer);
+
+        if (c.closing)
+        {
+            EXPECT_EQ (content.confirmClose(), c.goesOn);
+        }
+        else
+        {
+            content.getListBox().selectRow (1);
+            const int expectedRow = c.goesOn ? 1 : 0;
+            EXPECT_EQ (content.getListBox().getSelectedRow(), expectedRow);
+            EXPECT_EQ (content.getSelectedRow(), expectedRow);
+            EXPECT_EQ (titleOf (content.getApplication()) == editedTitle, ! c.goesOn);
+        }
+
+        ASSERT_EQ (boxes.shown.size(), 1u);
+        EXPECT_EQ (boxes.shown[0].title, "Save current application?");
+        EXPECT_EQ (boxes.shown[0].buttons, 3);
+        EXPECT_EQ (content.hasUnsavedChanges(), c.changedAfter);
+
+        if (! c.goesOn)
+        {
+            EXPECT_EQ (content.getApplication()->getNumChildElements(), devices);
+        }
+
+        // Leaves the next case a document without edits.
+        boxes.answer (noButton);
+        content.getListBox().selectRow (2);
+    }
+}
+
+TEST (MainWindowFaultsOnScreen, EscapeOrClosingTheRealSavePromptKeepsEverything)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    AmploraApplication::MainWindow window;
+    auto* content = dynamic_cast<MainContentComponent*> (window.getContentComponent());
+    ASSERT_NE (content, nullptr);
+    ASSERT_NE (content->getDiagramView()->addDevice (0), nullptr); // an unsaved edit
+
+    const auto pressEscape = [] (juce::Component& box)
+    { box.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); };
+    const auto closeBox = [] (juce::Component& box)
+    { box.getPeer()->handleUserClosingWindow(); };
+
+    for (const auto& dismiss : { std::function<void (juce::Component&)> (pressEscape), std::function<void (juce::Component&)> (closeBox) })
+    {
+        {
+            ModalScript user ({ ModalScript::onWindow ("Save current application?", dismiss) });
+            EXPECT_FALSE (content->confirmClose());
+            EXPECT_TRUE (user.isFinished()) << user.failure;
+        }
+        {
+            ModalScript user ({ ModalScript::onWindow ("Save current application?", dismiss) });
+            content->getListBox().selectRow (1);
+            EXPECT_TRUE (user.isFinished()) << user.failure;
+        }
+
+        EXPECT_EQ (content->getListBox().getSelectedRow(), 0);
+        EXPECT_TRUE (content->hasUnsavedChanges());
+        EXPECT_EQ (content->getDiagramView()->getNumCards(), 2);
+    }
+
+    ModalScript user ({ ModalScript::clickIn ("Save current application?", "No") });
+    EXPECT_TRUE (content->confirmClose());
+    EXPECT_TRUE (user.isFinished()) << user.failure;
+}
