@@ -1,0 +1,78 @@
+#include "panels/EQSlider.h"
+
+#include "model/ParameterMetadata.h"
+#include "widgets/ColourScheme.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr unsigned displayTextSize = 64;
+}
+
+EQSlider::EQSlider (int record)
+    : m_record (record)
+{
+    Meta_SetDefSuffixes();
+
+    int minStep = 0;
+    int maxStep = 0;
+    Meta_GetMinStep (PeqMetaPreset, (unsigned) m_record, &minStep);
+    Meta_GetMaxStep (PeqMetaPreset, (unsigned) m_record, &maxStep);
+
+    setRange (minStep, maxStep, 1.0);
+    setValue ((minStep + maxStep) / 2, juce::dontSendNotification);
+    styleAsEqSlider (*this);
+}
+
+void EQSlider::styleAsEqSlider (juce::Slider& slider)
+{
+    slider.setSliderStyle (juce::Slider::LinearBarVertical);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, slider.getTextBoxWidth(), slider.getTextBoxHeight());
+    slider.setVelocityBasedMode (true);
+    slider.setVelocityModeParameters (5.0, 1, 0.0, true);
+
+    const auto light = ColourScheme::accentColour.brighter (0.4f);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, light);
+    slider.setColour (juce::Slider::textBoxHighlightColourId, light);
+}
+
+juce::String EQSlider::getTextFromValue (double value)
+{
+    if (! isEnabled())
+        return "-";
+
+    char text[displayTextSize] = {};
+    Meta_StepToDisplay (PeqMetaPreset, (unsigned) m_record, (int) value, 0, text, displayTextSize);
+    return juce::String::fromUTF8 (text);
+}
+
+double EQSlider::getValueFromText (const juce::String& text)
+{
+    auto value = text.getDoubleValue();
+
+    if (text.contains ("kHz"))
+        value *= 1000.0;
+
+    // A value that cannot be converted (0 Hz, "inf") gives the lowest step.
+    int step = 0;
+
+    if (std::isfinite (value))
+        Meta_LogicalToStep (PeqMetaPreset, (unsigned) m_record, &step, value);
+
+    return step;
+}
+
+void EQSliderLookNFeel::drawLinearSlider (juce::Graphics& g,
+                                          int,
+                                          int,
+                                          int,
+                                          int,
+                                          float,
+                                          float,
+                                          float,
+                                          juce::Slider::SliderStyle,
+                                          juce::Slider& slider)
+{
+    g.fillAll (slider.findColour (juce::Slider::backgroundColourId));
+}
