@@ -38,11 +38,12 @@ int smallIntAttribute (const juce::XmlElement& element, const juce::String& name
 }
 
 /** The number at the start of the text, in single precision as the old files were written;
-    false when the text does not start with one. */
+    false when the text does not start with one. Files written where the decimal mark is a
+    comma ("1,6 kHz") hold it in place of the point. */
 bool leadingNumber (const juce::String& text, float& value)
 {
     // The pointer must not outlive the string it points into.
-    const auto trimmed = text.trimStart();
+    const auto trimmed = text.trimStart().replaceCharacter (',', '.');
     auto p = trimmed.getCharPointer();
 
     if (*p == '-' || *p == '+')
@@ -54,7 +55,7 @@ bool leadingNumber (const juce::String& text, float& value)
     if (! p.isDigit())
         return false;
 
-    value = text.getFloatValue();
+    value = trimmed.getFloatValue();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "model/MetaConstants.h"
 #include "model/MetaText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,6 +127,39 @@ bool hasTextBuffer (const MTA_Request& request)
     return request.data != nullptr && request.size > 0;
 }
 
+/** The step whose value lies nearest to value, which the domain put at axisStep. A step may
+    span several axis steps (a frequency step is four R80 steps): between two steps the nearer
+    one is taken, not the one below. */
+int64_t nearestStep (const MetaRecord& record, const MTA_Value& value, int axisStep)
+{
+    const auto fromOffset = (int64_t) axisStep - record.stepOffset;
+
+    if (fromOffset % record.stepMult == 0)
+        return fromOffset / record.stepMult;
+
+    const double between = (double) fromOffset / record.stepMult;
+    const auto below = (int64_t) std::floor (between);
+    const auto distanceTo = [&] (int64_t candidate)
+    {
+        MTA_Value candidateValue { 0.0, record.unit };
+        auto candidateAxisStep = (int) std::clamp<int64_t> (candidate * record.stepMult + record.stepOffset,
+                                                            std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max());
+
+        if (record.axis->domain (&record, MTA_DomainLogical, &candidateValue, &candidateAxisStep) < 0)
+            return std::numeric_limits<double>::infinity();
+
+        return std::abs (candidateValue.value - value.value);
+    };
+
+    const double toBelow = distanceTo (below), toAbove = distanceTo (below + 1);
+
+    if (toBelow == toAbove)
+        return (int64_t) roundHalfAway (between);
+
+    return toBelow < toAbove ? below : below + 1;
+}
+
 int sourceToStep (const MetaRecord& record, const MTA_Request* source, int* step)
 {
     double value = 0.0;
@@ -160,7 +194,7 @@ int sourceToStep (const MetaRecord& record, const MTA_Request* source, int* step
     if (record.stepMult == 0)
         return MTA_ErrRange;
 
-    const int64_t s = ((int64_t) axisStep - record.stepOffset) / record.stepMult;
+    const int64_t s = nearestStep (record, v, axisStep);
 
     if (! fitsInt (s))
         return MTA_ErrRange;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/EQPresetParser.h"
+#include "model/ParameterMetadata.h"
 
 namespace
 {
@@ -67,6 +68,14 @@ TEST (EQPresetParser, ValueTextsToSteps)
                                    Case { "2.3 ", 15, 22 },
                                    Case { "  -3.0 dB", 1, 210 }, // leading blanks
                                    Case { "1.60 KHZ", 2, -22 }, // "kHz" is matched as written: 1.6 Hz
+                                   // Between two steps, the nearer one.
+                                   Case { "12.0 kHz", 2, 56 },
+                                   Case { "1.75 kHz", 6, 39 },
+                                   Case { "17.5 kHz", 10, 59 },
+                                   Case { "22 Hz", 14, 1 },
+                                   Case { "1.65 kHz", 2, 38 },
+                                   Case { "1,6 kHz", 2, 38 }, // a decimal comma
+                                   Case { "-3,5 dB", 1, 205 },
                                    Case { "0 Hz", 2, 0 },
                                    Case { "abc", 1, 0 },
                                    Case { "nan dB", 1, 0 },
@@ -76,6 +85,26 @@ TEST (EQPresetParser, ValueTextsToSteps)
                                    Case { "-3.0 dB", -1, 0 },
                                    Case { "Band", 0, 0 } })
         EXPECT_EQ (EQPresetParser::FloatDispToStep (text, id), step) << text << " for " << id;
+}
+
+TEST (EQPresetParser, EveryValueAsShownReadsBackAsItsOwnStep)
+{
+    // Band 1's gain, frequency and width: the texts the program shows, as old files hold them.
+    Meta_SetDefSuffixes();
+
+    for (int id : { 1, 2, 3 })
+    {
+        int minStep = 0, maxStep = 0;
+        ASSERT_EQ (Meta_GetMinStep (PeqMetaPreset, (unsigned) id, &minStep), 0);
+        ASSERT_EQ (Meta_GetMaxStep (PeqMetaPreset, (unsigned) id, &maxStep), 0);
+
+        for (int step = minStep; step <= maxStep; ++step)
+        {
+            char text[64] = {};
+            ASSERT_EQ (Meta_StepToDisplay (PeqMetaPreset, (unsigned) id, step, 0, text, sizeof (text)), 0);
+            EXPECT_EQ (EQPresetParser::FloatDispToStep (text, id), step) << text << " for " << id;
+        }
+    }
 }
 
 TEST (EQPresetParser, ConvertsAnOldFileIntoACompleteEqBlock)

@@ -179,7 +179,11 @@ TEST_F (ParameterMetadata, ValuesConvertToStepsWithoutClamping)
                                            Case { gainIndex, 30.0, 540 },
                                            Case { gainIndex, -30.0, -60 },
                                            Case { frequencyIndex, 1000.0, 34 },
-                                           Case { frequencyIndex, 1500.0, 37 },
+                                           Case { frequencyIndex, 1500.0, 38 }, // 1585 Hz is nearer than 1413 Hz
+                                           Case { frequencyIndex, 1450.0, 37 },
+                                           Case { frequencyIndex, 12000.0, 56 },
+                                           Case { frequencyIndex, 11800.0, 55 }, // its axis step lies half-way
+                                           Case { frequencyIndex, 22.0, 1 },
                                            Case { frequencyIndex, 1600.0, 38 },
                                            Case { frequencyIndex, 20000.0, 60 },
                                            Case { frequencyIndex, 20.0, 0 },
