@@ -123,8 +123,8 @@ public:
     /** Sends one frame of a stream. */
     bool sendFrame (juce::uint8 cmd, juce::uint8 frameNo, juce::uint8 totalFrames, const juce::uint8* payload, juce::uint32 len);
 
-    /** Asks for frame frameNo and waits for it; payload must hold 64 bytes. The answer must
-        echo the frame number and carry at most 64 payload bytes. */
+    /** Asks for frame frameNo and waits for it; payload must hold 64 bytes. Answers that echo
+        another frame number are passed over; the answer must carry at most 64 payload bytes. */
     bool readFrame (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8 frameNo, juce::uint8* totalFrames, juce::uint8* payload, juce::uint32* payloadLen);
 
     /** Sends the whole stream as frames of 64 bytes, paced by the frame pause; nothing
@@ -133,8 +133,9 @@ public:
     bool SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& data);
 
     /** Reads frames 1, 2, ... by requests of cmd and appends their payloads to out. The total
-        comes from frame 1 and every later frame must repeat it; true only when every frame
-        up to it was read. On failure out keeps what was read. */
+        comes from frame 1 and every later frame must repeat it; every frame but the last must
+        carry 64 bytes, the last 1 to 64. True only when every frame up to the total was read.
+        On failure out keeps what was read before the frame that failed. */
     bool ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::MemoryOutputStream& out);
 
     /** True when the current product is still on USB in application mode and answers cmd
@@ -207,7 +208,9 @@ private:
     void StartUploadIfRequested();
     void ContinueUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
-    std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd);
+    /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
+        whose first data byte is that frame number. */
+    std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
     bool Fail (TransferFailure reason) noexcept;
     bool Succeed() noexcept;
 
@@ -226,6 +229,7 @@ private:
     juce::CriticalSection m_AnswerLock;
     std::unique_ptr<SysexMessage> m_LastReceived;
     std::atomic<int> m_AwaitedCommand { -1 };
+    std::atomic<int> m_AwaitedFrame { -1 }; // -1 when the answer is no frame
     std::atomic<bool> m_AnswerArrived { false };
     juce::WaitableEvent m_AnswerEvent;
     std::atomic<TransferFailure> m_LastFailure { TransferFailure::none };

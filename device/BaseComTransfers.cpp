@@ -19,6 +19,13 @@ void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
     if ((int) received->GetCommandId() != m_AwaitedCommand.load())
         return;
 
+    // A late answer to an earlier frame (a repeat, or one that outlived its request) is no
+    // answer to this one: the wait goes on for the frame asked for.
+    const auto awaitedFrame = m_AwaitedFrame.load();
+
+    if (awaitedFrame >= 0 && ! received->GetData().isEmpty() && (int) received->GetData()[0] != awaitedFrame)
+        return;
+
     m_LastReceived = std::move (received);
     m_AnswerArrived = true;
     m_AnswerEvent.signal();
@@ -59,7 +66,7 @@ bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
     return m_Midi->Tx (*wire) ? Succeed() : Fail (TransferFailure::sendRefused);
 }
 
-std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd)
+std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame)
 {
     // Armed before sending: a quick answer must find the link waiting for it.
     {
@@ -68,6 +75,7 @@ std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uin
         m_AnswerArrived = false;
         m_AnswerEvent.reset();
         m_AwaitedCommand = answerCmd;
+        m_AwaitedFrame = awaitedFrame;
     }
 
     const bool sent = TxToConnectedDevice (cmd, data, len);
@@ -78,6 +86,7 @@ std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uin
 
     const juce::ScopedLock lock (m_AnswerLock);
     m_AwaitedCommand = -1;
+    m_AwaitedFrame = -1;
     std::unique_ptr<SysexMessage> answer;
 
     if (m_AnswerArrived.exchange (false) && sent)
@@ -114,7 +123,7 @@ bool BaseCom::sendFrame (juce::uint8 cmd, juce::uint8 frameNo, juce::uint8 total
 
 bool BaseCom::readFrame (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8 frameNo, juce::uint8* totalFrames, juce::uint8* payload, juce::uint32* payloadLen)
 {
-    const auto answer = Request (cmd, &frameNo, 1, answerCmd);
+    const auto answer = Request (cmd, &frameNo, 1, answerCmd, frameNo);
 
     if (answer == nullptr)
         return false;
@@ -189,9 +198,16 @@ bool BaseCom::ReadDataFrames (juce::uint8 cmd, juce::uint8 answerCmd, juce::Memo
         else if (total != announcedTotal)
             return Fail (TransferFailure::badFrame);
 
+        // Frames are cut at 64 bytes, so only the last can be shorter: a shorter one lost
+        // bytes on the way, and everything after it would be read shifted.
+        const bool isLast = frameNo >= announcedTotal;
+
+        if (announcedTotal != 0 && (isLast ? length == 0 : length != FrameMessage::MaxPayloadBytes))
+            return Fail (TransferFailure::badFrame);
+
         out.write (payload, length);
 
-        if (frameNo >= announcedTotal)
+        if (isLast)
             return announcedTotal != 0 || Fail (TransferFailure::badFrame);
     }
 

@@ -160,9 +160,12 @@ int PiloCom::ReadPreset (std::unique_ptr<juce::XmlElement>& preset)
     TessoraSyxToXml reader (&input);
     auto result = reader.WriteTSXml();
 
-    // Taking a preset with blocks missing would silently lose settings.
+    // Taking a preset with blocks missing or shifted would silently lose or garble settings.
     if (result == nullptr || reader.HadMalformedBlocks())
+    {
+        SetLastTransferFailure (TransferFailure::badFrame);
         return ReadFailed;
+    }
 
     preset = std::move (result);
     return preset->getNumChildElements() == 0 ? ReadEmptyPreset : ReadOk;

@@ -1,5 +1,6 @@
 #include "device/TessoraCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -169,6 +170,7 @@ TessoraSyxToXml::TessoraSyxToXml (juce::InputStream* input)
             break;
 
         m_words.push_back ((juce::int32) juce::ByteOrder::bigEndianInt (bytes));
+        m_byteCount += (size_t) got;
 
         if (got < (int) sizeof (bytes))
             break;
@@ -184,12 +186,22 @@ std::unique_ptr<juce::XmlElement> TessoraSyxToXml::WriteTSXml()
     PreviousBlock previous;
     for (size_t at = 0; at < m_words.size();)
     {
+        // The end word, whole within the data, and nothing but zeros after it.
+        if ((juce::uint32) m_words[at] == endWord && (at + 1) * 4 <= m_byteCount)
+        {
+            m_hadMalformedBlocks = ! std::all_of (m_words.begin() + (std::ptrdiff_t) at + 1, m_words.end(), [] (auto word)
+                                                  { return word == 0; });
+            return root;
+        }
+
         const auto length = ReadSyxBlock (at, *root, previous);
         if (length == 0)
             break;
         at += (size_t) length;
     }
 
+    // Cut off, or the blocks ran into something else: what was read cannot be trusted.
+    m_hadMalformedBlocks = true;
     return root;
 }
 
@@ -201,15 +213,10 @@ int TessoraSyxToXml::ReadSyxBlock (size_t at, juce::XmlElement& root, PreviousBl
     const auto elementId = (juce::uint8) (header >> 8);
     const auto firstId = (int) (header & 0xFF);
 
-    // A zero length is what follows the data (a padded last frame): nothing more to read.
-    if (length == 0)
+    // A block of no words, one running past the data, or one of a type the writer never
+    // writes: the words are not a preset stream (or were shifted by lost bytes).
+    if (length == 0 || at + (size_t) length > m_words.size() || type > ControlsBlock)
         return 0;
-
-    if (at + (size_t) length > m_words.size())
-    {
-        m_hadMalformedBlocks = true;
-        return 0;
-    }
 
     const auto* values = m_words.data() + at + 1;
     const auto count = length - 1;
@@ -231,7 +238,7 @@ int TessoraSyxToXml::ReadSyxBlock (size_t at, juce::XmlElement& root, PreviousBl
         case ModifierBlock:
             tag = isMatrixMod ? "MATRIXMOD" : "MODIFIER";
             break;
-        default:
+        default: // written for elements the device has no use for: skipped
             previous = {};
             return length;
     }

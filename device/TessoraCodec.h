@@ -73,12 +73,12 @@ public:
 
     /** The TESSORA element built from the words, starting from wrapperString. Runs of one
         element that follow each other (a parameter gap, or a run split for length) become one
-        element again. Reading stops at a length byte of 0 or at a block that runs past the
-        words present. */
+        element again. Reading stops at the end word, or at a block that is malformed. */
     std::unique_ptr<juce::XmlElement> WriteTSXml();
 
-    /** True when the last WriteTSXml met a block cut off by the end of the data; that block
-        and what follows it were not read. */
+    /** True when the last WriteTSXml did not read a whole stream: a block of length 0, of an
+        unknown type or running past the data, no end word, or anything but zeros after it.
+        What was read up to there is in the element, but cannot be trusted. */
     bool HadMalformedBlocks() const noexcept { return m_hadMalformedBlocks; }
 
     /** The root every read-back preset starts from; it does not depend on the device. */
@@ -97,6 +97,7 @@ private:
     static void ReadMatrixMod (juce::XmlElement& element, const juce::int32* values);
 
     std::vector<juce::int32> m_words;
+    size_t m_byteCount = 0; // the bytes read: a last partial word is padded
     bool m_hadMalformedBlocks = false;
 
     JUCE_DECLARE_NON_COPYABLE (TessoraSyxToXml)

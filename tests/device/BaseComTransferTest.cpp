@@ -287,9 +287,10 @@ TEST_F (Transfers, MisnumberedOrMisshapenFrameAnswersFail)
     juce::uint8 total = 0, payload[64];
     juce::uint32 length = 0;
 
+    // An answer for another frame is no answer to this request: it is passed over.
     m_Amplifier.SetFrameNumberOffset (-1);
     EXPECT_FALSE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 3, &total, payload, &length));
-    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
     m_Amplifier.SetFrameNumberOffset (0);
     EXPECT_TRUE (m_Link.readFrame (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, 3, &total, payload, &length));
     EXPECT_EQ (total, 3);
@@ -314,13 +315,63 @@ TEST_F (Transfers, StreamTotalComesFromTheFirstFrame)
     m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadAuxData, [this] (const SysexMessage& request, const juce::MidiMessage&)
                             {
                                 const int k = request.GetData()[0];
-                                const juce::uint8 payload[] = { (juce::uint8) k };
-                                m_Amplifier.AnswerFrame (DeviceCommand::AuxData, k, 2 + k, payload, 1); });
+                                const Bytes payload (64, (juce::uint8) k);
+                                m_Amplifier.AnswerFrame (DeviceCommand::AuxData, k, 2 + k, payload.data(), (int) payload.size()); });
 
     juce::MemoryOutputStream out;
     EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
     EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
-    EXPECT_EQ (bytesOf (out), Bytes ({ 1 }));
+    EXPECT_EQ (bytesOf (out), Bytes (64, 1));
+}
+
+TEST_F (Transfers, AFrameThatLostBytesFailsTheRead)
+{
+    // One lost USB-MIDI packet takes three bytes off the wire; the frame still parses, shorter,
+    // and all that follows it would be read shifted. Only the last frame may be short.
+    const auto data = pattern (150);
+    m_Amplifier.SetStoredData (DeviceCommand::TessoraData, juce::MemoryBlock (data.data(), data.size()));
+
+    for (int frame : { 1, 2 })
+    {
+        for (int offset : { 9, 40, 70 })
+        {
+            SCOPED_TRACE ("frame " + juce::String (frame) + ", offset " + juce::String (offset));
+            m_Amplifier.LoseAnswerBytes (frame, offset, 3);
+
+            juce::MemoryOutputStream out;
+            EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, out));
+            EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
+            EXPECT_EQ (bytesOf (out), Bytes (data.begin(), data.begin() + 64 * (frame - 1)));
+        }
+    }
+
+    // An empty last frame is no frame either.
+    m_Amplifier.LoseAnswerBytes (0, 0, 0);
+    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadAuxData, [this] (const SysexMessage& request, const juce::MidiMessage&)
+                            {
+                                const int k = request.GetData()[0];
+                                const Bytes payload (64, (juce::uint8) k);
+                                m_Amplifier.AnswerFrame (DeviceCommand::AuxData, k, 2, payload.data(), k == 1 ? 64 : 0); });
+
+    juce::MemoryOutputStream out;
+    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::badFrame);
+}
+
+TEST_F (Transfers, ALateRepeatOfAnEarlierFrameIsPassedOver)
+{
+    const auto data = pattern (150);
+    m_Amplifier.SetStoredData (DeviceCommand::TessoraData, juce::MemoryBlock (data.data(), data.size()));
+
+    // Frame 1's answer comes again around every answer: late for frame 2 and 3, it must not
+    // stand in for them.
+    const auto repeat = FrameMessage (m_Product.m_ModelId, DeviceCommand::TessoraData, 1, 3, data.data(), 64).toMidiMessage();
+    ASSERT_TRUE (repeat.has_value());
+    m_Amplifier.SetUnsolicitedMessages ({ *repeat });
+
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (m_Link.ReadDataFrames (DeviceCommand::ReadTessora, DeviceCommand::TessoraData, out));
+    EXPECT_EQ (bytesOf (out), data);
 }
 
 TEST_F (Transfers, TotalOfZeroEndsTheReadAsAFailure)

@@ -384,6 +384,21 @@ TEST (CommandsReading, ReadDeviceResultForEachAmplifierBehaviour)
         { "frames echo the wrong number", [&] (Amplifier& a)
           { store (goodSettings, goodPreset) (a); a.SetFrameNumberOffset (1); },
           PiloCom::ReadFailed },
+        { "preset frame 2 lost a packet", [&] (Amplifier& a)
+          { store (goodSettings, goodPreset) (a); a.LoseAnswerBytes (2, 30, 3); },
+          PiloCom::ReadFailed },
+        { "preset's last frame lost a packet", [&] (Amplifier& a)
+          { store (goodSettings, goodPreset) (a); a.LoseAnswerBytes (3, 55, 3); },
+          PiloCom::ReadFailed },
+        { "frame 1 answered again around every answer", [&] (Amplifier& a)
+          {
+              store (goodSettings, goodPreset) (a);
+              const auto repeat = FrameMessage (ConnectedAmplifier::CatalogueProduct (4).m_ModelId, DeviceCommand::TessoraData, 1, 3, static_cast<const juce::uint8*> (goodPreset.getData()), 64).toMidiMessage();
+              a.SetUnsolicitedMessages ({ *repeat });
+          },
+          PiloCom::ReadOk },
+        { "preset of an unknown block type", store (goodSettings, words ({ 0x02071600, 1, TessoraStream::endWord })), PiloCom::ReadFailed },
+        { "preset without its end word", store (goodSettings, words ({ 0x02011600, 1 })), PiloCom::ReadFailed },
         { "silent", [&] (Amplifier& a)
           { store (goodSettings, goodPreset) (a); a.SetSilent (true); },
           PiloCom::ReadFailed },

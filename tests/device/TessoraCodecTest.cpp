@@ -315,10 +315,9 @@ TEST (TessoraSyxToXml, ReadsBlocksByTypeWithIdsFromTheHeader)
         { "a gap run starts at its own Id", { 0x02012207, 500, endWord }, "EFFECT 34: 7=500" },
         { "runs of one element join", { 0x02012207, 500, 0x02012204, 40, endWord }, "EFFECT 34: 7=500 4=40" },
         { "other elements stay apart", { 0x02010407, 500, 0x02012404, 40, 0x02020404, 1, endWord }, "EFFECT 4: 7=500 | EFFECT 36: 4=40 | MODIFIER 4: 4=1" },
-        { "a skipped block separates runs", { 0x02011600, 1, 0x02070000, 9, 0x02011601, 2, endWord }, "EFFECT 22: 0=1 | EFFECT 22: 1=2" },
-        { "other types are skipped by length", { 0x03000000, 7, 7, 0x02015800, 3, endWord }, "EFFECT 88: 0=3" },
-        { "blocks after the end word are still read", { endWord, 0x02015800, 3 }, "EFFECT 88: 0=3" },
-        { "a zero length ends the stream", { 0x02015800, 3, 0x00011600, 0x02011600, 4 }, "EFFECT 88: 0=3" },
+        { "a skipped block separates runs", { 0x02011600, 1, 0x02000000, 9, 0x02011601, 2, endWord }, "EFFECT 22: 0=1 | EFFECT 22: 1=2" },
+        { "blocks of other elements are skipped by length", { 0x03000000, 7, 7, 0x02015800, 3, endWord }, "EFFECT 88: 0=3" },
+        { "zeros after the end word", { 0x02015800, 3, endWord, 0, 0 }, "EFFECT 88: 0=3" },
         { "a header without values gives an empty element", { 0x01011600, endWord }, "EFFECT 22:" },
         { "a short type-2 block from Id 20 is a modifier", { 0x04021600, 2, 20, 3, endWord }, "MODIFIER 22: 0=2 1=20 2=3" },
         { "a type-2 block not starting at Id 0 is a modifier", matrixModFromId1, modifierFromId1 },
@@ -379,13 +378,29 @@ TEST (TessoraSyxToXml, MalformedDataIsNotReadPastItsEnd)
     juce::MemoryBlock partialWord = bytesOf ({ 0x02015800 });
     partialWord.append ("\x00\x00\x01", 3);
 
-    Words beyondReadLimit ((size_t) TessoraStream::maxReadWords, endWord);
+    juce::MemoryBlock endWordCutOff = bytesOf ({ 0x02015800, 3 });
+    endWordCutOff.append ("\x01\x00\x00", 3);
+
+    juce::MemoryBlock zeroBytesAfterTheEnd = bytesOf ({ 0x02015800, 3, endWord });
+    zeroBytesAfterTheEnd.append ("\x00\x00", 2);
+
+    Words beyondReadLimit ((size_t) TessoraStream::maxReadWords, 0);
+    beyondReadLimit[0] = endWord;
     beyondReadLimit.insert (beyondReadLimit.end(), { 0x02015800, 3 });
 
+    // The stream is whole only up to its end word: anything else may be the shifted remains
+    // of a frame that lost bytes, and is not taken.
     const Case cases[] = {
         { "a block longer than the data", bytesOf ({ 0x02011600, 1, 0x11011800, 1, 2, 3 }), "EFFECT 22: 0=1", true },
         { "a header cut off after 3 bytes", juce::MemoryBlock ("\x02\x01\x16", 3), {}, true },
-        { "a last partial word is padded with zero bytes", partialWord, "EFFECT 88: 0=256", false },
+        { "a last partial word, padded with zero bytes", partialWord, "EFFECT 88: 0=256", true },
+        { "no end word", bytesOf ({ 0x02015800, 3 }), "EFFECT 88: 0=3", true },
+        { "an end word cut off", endWordCutOff, "EFFECT 88: 0=3", true },
+        { "nothing at all", {}, {}, true },
+        { "a zero length", bytesOf ({ 0x02015800, 3, 0x00011600, 0x02011600, 4, endWord }), "EFFECT 88: 0=3", true },
+        { "an unknown block type", bytesOf ({ 0x02011600, 1, 0x02070000, 9, 0x02011601, 2, endWord }), "EFFECT 22: 0=1", true },
+        { "blocks after the end word", bytesOf ({ endWord, 0x02015800, 3 }), {}, true },
+        { "zero bytes after the end word", zeroBytesAfterTheEnd, "EFFECT 88: 0=3", false },
         { "words past the read limit are ignored", bytesOf (beyondReadLimit), {}, false },
     };
 

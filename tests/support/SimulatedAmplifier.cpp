@@ -276,6 +276,8 @@ void SimulatedAmplifier::SetFrameNumberOffset (int offset) { SetLocked (m_FrameN
 
 void SimulatedAmplifier::SetDroppedFrame (int frameNumber) { SetLocked (m_DroppedFrame, frameNumber); }
 
+void SimulatedAmplifier::LoseAnswerBytes (int frameNumber, int offset, int count) { SetLocked (m_WireLoss, { frameNumber, offset, count }); }
+
 void SimulatedAmplifier::SetUnsolicitedMessages (std::vector<juce::MidiMessage> messages) { SetLocked (m_Unsolicited, std::move (messages)); }
 
 void SimulatedAmplifier::SetInputWillNotOpen (bool refuse) { SetLocked (m_InputWillNotOpen, refuse); }
@@ -464,6 +466,11 @@ void SimulatedAmplifier::Deliver (const juce::MidiMessage& message)
 //==============================================================================
 void SimulatedAmplifier::Answer (juce::uint8 commandId, juce::Array<juce::uint8> data)
 {
+    AnswerLosing (commandId, std::move (data), {});
+}
+
+void SimulatedAmplifier::AnswerLosing (juce::uint8 commandId, juce::Array<juce::uint8> data, WireLoss loss)
+{
     std::vector<juce::MidiMessage> unsolicited;
     {
         const std::lock_guard<std::mutex> lock (m_Mutex);
@@ -485,8 +492,17 @@ void SimulatedAmplifier::Answer (juce::uint8 commandId, juce::Array<juce::uint8>
     for (const auto& stray : unsolicited)
         Deliver (stray);
 
-    if (answer.has_value())
+    if (answer.has_value() && loss.count > 0)
+    {
+        std::vector<juce::uint8> wire (answer->getRawData(), answer->getRawData() + answer->getRawDataSize());
+        const auto from = (size_t) juce::jlimit (0, (int) wire.size(), loss.offset);
+        wire.erase (wire.begin() + (std::ptrdiff_t) from, wire.begin() + (std::ptrdiff_t) juce::jmin (wire.size(), from + (size_t) loss.count));
+        Deliver (juce::MidiMessage (wire.data(), (int) wire.size(), 0.0));
+    }
+    else if (answer.has_value())
+    {
         Deliver (*answer);
+    }
 
     for (const auto& stray : unsolicited)
         Deliver (stray);
@@ -495,14 +511,18 @@ void SimulatedAmplifier::Answer (juce::uint8 commandId, juce::Array<juce::uint8>
 void SimulatedAmplifier::AnswerFrame (juce::uint8 commandId, int frameNumber, int totalFrames, const juce::uint8* payload, int size)
 {
     int echoedNumber;
+    WireLoss loss;
     {
         const std::lock_guard<std::mutex> lock (m_Mutex);
         echoedNumber = frameNumber + m_FrameNumberOffset;
+
+        if (m_WireLoss.frameNumber == frameNumber)
+            loss = m_WireLoss;
     }
 
     juce::Array<juce::uint8> data ({ (juce::uint8) echoedNumber, (juce::uint8) totalFrames });
     data.addArray (payload, size);
-    Answer (commandId, std::move (data));
+    AnswerLosing (commandId, std::move (data), loss);
 }
 
 void SimulatedAmplifier::StoreFrame (juce::uint8 commandId, const SysexMessage& message)

@@ -108,6 +108,9 @@ public:
     void SetFrameNumberOffset (int offset);
     /** Never answers the request for this frame (0: answers every frame). */
     void SetDroppedFrame (int frameNumber);
+    /** The answer to this frame reaches the link with count bytes of its wire form missing
+        from offset on, as when a USB-MIDI packet is lost (frameNumber 0: nothing is lost). */
+    void LoseAnswerBytes (int frameNumber, int offset, int count);
     /** Sends these messages just before and just after every answer. */
     void SetUnsolicitedMessages (std::vector<juce::MidiMessage> messages);
     /** Its input port refuses to open. */
@@ -187,7 +190,13 @@ private:
         field = std::move (value);
     }
 
+    struct WireLoss
+    {
+        int frameNumber = 0, offset = 0, count = 0;
+    };
+
     void InstallDefaultHandlers();
+    void AnswerLosing (juce::uint8 commandId, juce::Array<juce::uint8> data, WireLoss loss);
     void Run();
     bool Receive (const juce::MidiMessage& message, int session);
     void Handle (const juce::MidiMessage& message, int session);
@@ -224,6 +233,7 @@ private:
     int m_AnswerLengthChange = 0;
     int m_FrameNumberOffset = 0;
     int m_DroppedFrame = 0;
+    WireLoss m_WireLoss;
     std::vector<juce::MidiMessage> m_Unsolicited;
     bool m_InputWillNotOpen = false;
     int m_VisibleForScans = -1;
