@@ -147,9 +147,15 @@ public:
         while connected to a boot loader, and only with an image to send. */
     bool ProgramFirmware();
 
-    /** How far the upload has come, 0 to 100; 0 before any upload or without a product.
-        Safe to read from any thread. */
+    /** How far the upload has come, 0 to 100; 0 before any upload, after a failed one, or
+        without a product. Safe to read from any thread. */
     int GetFirmwareProgress() const;
+
+    /** True when the boot loader was still on the bus LinkTiming::uploadFinishMs after the last
+        block of the latest upload: it did not take the image, and the link is back in
+        ConnectedToBoot, ready for another try. Cleared when the next upload is asked for.
+        Safe to read from any thread. */
+    bool FirmwareUploadFailed() const noexcept { return m_UploadFailed.load(); }
 
     /** Sends a firmware image to the boot loader, one stored message per tick. */
     class FwUpdater
@@ -165,6 +171,9 @@ public:
 
         bool IsRunning() const noexcept { return m_Running; }
 
+        /** How long ago the last block went out; negative while blocks remain to be sent. */
+        double MsSinceLastBlock() const;
+
     private:
         void SendBlock (const juce::MidiMessage& block);
 
@@ -172,6 +181,7 @@ public:
         FirmwareBaseClass& m_Image;
         const int m_BlockPauseMs;
         bool m_Running = false;
+        double m_SentAtMs = 0; // when the latest block went out
     };
 
     /** Connection hooks, called on the message thread exactly once on entering and on
@@ -207,6 +217,7 @@ private:
     void Settle (bool bootLoaderMode);
     void StartUploadIfRequested();
     void ContinueUpload();
+    void FailUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
     /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
         whose first data byte is that frame number. */
@@ -237,6 +248,7 @@ private:
     std::unique_ptr<FwUpdater> m_Updater;
     std::atomic<bool> m_ProgramRequested { false };
     std::atomic<bool> m_FirmwareUpdating { false };
+    std::atomic<bool> m_UploadFailed { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseCom)
 };

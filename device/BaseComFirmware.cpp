@@ -9,6 +9,7 @@ bool BaseCom::ProgramFirmware()
     if (m_ComState.load() != ConnectedToBoot || product == nullptr || product->m_Firmware.getImageSize() == 0)
         return false;
 
+    m_UploadFailed = false;
     m_ProgramRequested = true;
     return true;
 }
@@ -40,8 +41,20 @@ void BaseCom::ContinueUpload()
     // After the last block the product restarts and leaves the bus; that ends the upload.
     if (! IsCurrentPresent (true) || m_Updater == nullptr || ! m_Updater->IsRunning())
         Reset();
+    else if (m_Updater->MsSinceLastBlock() >= m_Timing.uploadFinishMs)
+        FailUpload();
     else
         m_Updater->Tick();
+}
+
+void BaseCom::FailUpload()
+{
+    // The boot loader waits on for the blocks it missed; it takes a fresh upload, so the link
+    // goes back to where one can be asked for. Its connection never ended: no hook.
+    m_UploadFailed = true;
+    m_FirmwareUpdating = false;
+    startTimer (m_Timing.idleTickMs);
+    SetState (ConnectedToBoot);
 }
 
 //==============================================================================
@@ -64,11 +77,17 @@ void BaseCom::FwUpdater::Tick()
         SendBlock (m_Image.getNextBlock());
 }
 
+double BaseCom::FwUpdater::MsSinceLastBlock() const
+{
+    return m_Image.wasLastBlock() ? juce::Time::getMillisecondCounterHiRes() - m_SentAtMs : -1.0;
+}
+
 void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
 {
     const PacedPause pause (m_BlockPauseMs);
 
     // Nothing acknowledges a block; a refused one is lost and the upload goes on.
     m_Midi.Tx (block);
+    m_SentAtMs = juce::Time::getMillisecondCounterHiRes();
     pause.Wait();
 }

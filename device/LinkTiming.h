@@ -14,6 +14,10 @@ struct LinkTiming
     /** Pause after every firmware block sent to the boot loader. */
     int blockPauseMs = 20;
 
+    /** After the last firmware block the boot loader restarts and leaves the bus; one still
+        there this long after it did not take the image (a block was lost or refused). */
+    int uploadFinishMs = 5000;
+
     /** Period of the connection state machine, and its period while uploading firmware. */
     int idleTickMs = 200;
     int uploadTickMs = 20;

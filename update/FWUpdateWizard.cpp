@@ -205,6 +205,14 @@ void FWUpdateWizard::WatchForUpdateMode (bool settleFirst)
 
 void FWUpdateWizard::WatchUpload()
 {
+    // A boot loader that did not take the image stays in update mode: no use waiting for the
+    // time-out, the failure (and the retry it offers) can be shown now.
+    if (m_Link.FirmwareUploadFailed())
+    {
+        PostEvent (TimedOut);
+        return;
+    }
+
     const int shown = m_Progress.load();
 
     if (shown < ProgressDone)

@@ -236,6 +236,50 @@ TEST_F (Link, UploadSendsTheImageAndReconnectsInApplicationMode)
     EXPECT_EQ (m_Amplifier.GetRevision(), 925u);
 }
 
+TEST_F (Link, AnUploadTheBootLoaderDoesNotFinishFailsAndCanBeTriedAgain)
+{
+    // A block refused on its way leaves the boot loader waiting for it, on the bus in update
+    // mode, after the last block: the upload failed, and it must be possible to try again.
+    auto timing = fastTiming();
+    timing.uploadFinishMs = 50;
+    RecordingLink link { m_Amplifier, m_Amplifier, timing };
+    link.AddProduct (m_Product);
+    m_Amplifier.SetExpectedImage (m_Firmware.GetImage().getData(), m_Firmware.GetImage().getSize());
+    m_Amplifier.PlugIn (Mode::BootLoader);
+    link.Tick (6);
+    ASSERT_EQ (link.GetComState(), BaseCom::ConnectedToBoot);
+
+    m_Amplifier.RefuseSentMessage (3);
+    ASSERT_TRUE (link.ProgramFirmware());
+    link.Tick (6); // every block sent, one of them refused
+    EXPECT_EQ (link.GetFirmwareProgress(), 100);
+    EXPECT_FALSE (link.FirmwareUploadFailed()) << "the boot loader gets its time to restart";
+
+    for (int tick = 0; tick < 1000 && link.GetComState() == BaseCom::UpdatingFirmware; ++tick)
+    {
+        link.Tick (1);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    EXPECT_EQ (link.GetComState(), BaseCom::ConnectedToBoot);
+    EXPECT_TRUE (link.FirmwareUploadFailed());
+    EXPECT_EQ (link.GetFirmwareProgress(), 0);
+    EXPECT_EQ (link.getTimerInterval(), timing.idleTickMs);
+    EXPECT_EQ (link.connectedToBoot, 1) << "the connection to the boot loader never ended";
+    EXPECT_EQ (link.disconnectedFromBoot, 0);
+    EXPECT_EQ (m_Amplifier.GetUploadCount(), 0);
+
+    // The retry sends the whole image again, and the amplifier restarts with it.
+    ASSERT_TRUE (link.ProgramFirmware());
+    EXPECT_FALSE (link.FirmwareUploadFailed());
+    link.Tick (6);
+    ASSERT_TRUE (m_Amplifier.WaitUntilOnBus (Mode::Application, 2000));
+    EXPECT_EQ (link.Tick (7).back(), BaseCom::ConnectedToAppl);
+    EXPECT_EQ (m_Amplifier.GetUploadCount(), 1);
+    EXPECT_TRUE (m_Amplifier.UploadMatchedImage());
+    EXPECT_FALSE (link.FirmwareUploadFailed());
+}
+
 TEST_F (Link, UploadFollowedByAnotherThread)
 {
     // As the firmware wizard does: its thread asks for the upload and follows the state and

@@ -48,9 +48,9 @@ WizardTiming quickWizard (int passLimit = 1500)
     ticks in a running message loop. */
 struct UpdateRig
 {
-    explicit UpdateRig (juce::uint32 revision)
+    explicit UpdateRig (juce::uint32 revision, const LinkTiming& timing = quickLink())
         : amplifier (ConnectedAmplifier::CatalogueProduct (4)),
-          link (amplifier, amplifier, quickLink())
+          link (amplifier, amplifier, timing)
     {
         amplifier.SetRevision (revision);
     }
@@ -227,6 +227,48 @@ TEST (FirmwareUpdateWizardThreads, AnAmplifierThatLeavesBeforeUpdateIsPressedCan
     EXPECT_EQ (result, 0);
     EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate, FailedAwaitingUpdateMode, ReadyToUpdate }));
     EXPECT_EQ (rig.amplifier.GetUploadCount(), 0);
+}
+
+TEST (FirmwareUpdateWizardThreads, AnImageTheBootLoaderDidNotTakeIsReportedAtOnceAndCanBeTriedAgain)
+{
+    SKIP_WITHOUT_DISPLAY();
+    auto timing = quickLink();
+    timing.uploadFinishMs = 300;
+    UpdateRig rig (900, timing);
+
+    // The boot loader checks the image, so a block lost on the way leaves it waiting.
+    for (const auto* product : rig.link.GetProducts())
+        if (product->m_ModelId == 4)
+            rig.amplifier.SetExpectedImage (product->m_Firmware.getImageData(), product->m_Firmware.getImageSize());
+
+    ASSERT_TRUE (rig.connect());
+
+    WizardDriver driver ({
+                             WizardDriver::clickNextOn (required),
+                             WizardDriver::on (readyToUpdate, [&] (FWUpdateWizard& w)
+                                               {
+                                                   rig.amplifier.RefuseSentMessage (3);
+                                                   w.getNextButton().triggerClick(); }),
+                             WizardDriver::when (
+                                 "the failure in update mode, with Next to retry",
+                                 [] (FWUpdateWizard& w)
+                                 { return w.getText() == FWUpdateWizard::m_pTexts[FailedInUpdateMode] && w.getNextButton().isEnabled(); },
+                                 [] (FWUpdateWizard& w)
+                                 { w.getNextButton().triggerClick(); }),
+                             WizardDriver::clickNextOn (readyToUpdate),
+                             WizardDriver::clickNextOn (complete),
+                         },
+                         20000);
+
+    // Told by the link, not by the wizard's own time-out (a minute here, out of the driver's
+    // patience).
+    const auto result = rig.runWizard (quickWizard (6000));
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate, Updating, FailedInUpdateMode, ReadyToUpdate, Updating, UpdateComplete }));
+    EXPECT_EQ (rig.amplifier.GetUploadCount(), 1);
+    EXPECT_TRUE (rig.amplifier.UploadMatchedImage());
 }
 
 //==============================================================================
