@@ -1,5 +1,7 @@
 #include "app/SetupPanels.h"
 
+#include "panels/InputComponent.h"
+
 namespace
 {
 /** Holds the place of a tab whose panel is not built yet, so that each panel stays at its
@@ -26,7 +28,7 @@ void makeSetupPanels (juce::OwnedArray<SetupComponent>& panels,
                       const DeviceInfo& info)
 {
     // Input tab.
-    addPanel<EmptyPanel> (panels, device, templates, info);
+    addPanel<InputComponent> (panels, device, templates, info);
 
     // Matrix tab.
     addPanel<EmptyPanel> (panels, device, templates, info);

@@ -22,9 +22,12 @@ juce::File writeApplication (const juce::String& fileName, const juce::String& t
     application.createNewChildElement ("Author")->addTextElement ("Ann");
     application.createNewChildElement ("Description")->addTextElement ("Hall");
     application.createNewChildElement ("SvnRevision")->addTextElement (juce::String (revision));
-    auto* device = application.createNewChildElement ("Device");
+
+    // A device as the program saves it, with the state its setup panels restore.
+    juce::SharedResourcePointer<BinaryXmlWrapper> templates;
+    auto* device = new juce::XmlElement (*templates->GetDeviceTemplate (0));
     device->setAttribute ("name", "Stage");
-    device->setAttribute ("model", "KORVA");
+    application.addChildElement (device);
 
     const auto file = folder().getChildFile (fileName);
     EXPECT_EQ (UserFileWriter::WriteDocument (application, file, UserFileWriter::Form::scrambled), UserFileWriter::Result::written);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "panels/GPOComponent.h"
+#include "panels/InputComponent.h"
 #include "panels/SetupComponent.h"
 
 // What every setup panel promises the main window. A panel joins by adding one row to
@@ -97,6 +98,12 @@ const PanelUnderContract panelsUnderContract[] = {
       [] (auto* device, auto* templates, const auto& info)
       { return std::make_unique<GPOComponent> (device, templates, info); },
       {} },
+    { "InputComponent",
+      "InputSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<InputComponent> (device, templates, info); },
+      [] (SetupComponent& panel)
+      { dynamic_cast<InputComponent&> (panel).getComboBox (0).setSelectedId (2, juce::sendNotificationAsync); } },
 };
 
 void deliverAsyncNotifications()

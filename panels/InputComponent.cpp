@@ -1,0 +1,274 @@
+#include "panels/InputComponent.h"
+
+#include "model/XmlHelper.h"
+#include "widgets/ColourScheme.h"
+
+namespace
+{
+constexpr int maxInputs = 4;
+
+/** Shows a text with no item selected, also when an item has that text (setText would select
+    that item, and so apply its preset over a custom EQ of the same name). */
+void showUnlisted (juce::ComboBox& box, const juce::String& text)
+{
+    box.setSelectedId (0, juce::dontSendNotification);
+
+    if (auto* shown = dynamic_cast<juce::Label*> (box.getChildComponent (0)))
+        shown->setText (text, juce::dontSendNotification);
+
+    box.repaint();
+}
+
+/** Same filter settings, whatever the texts that describe them. */
+bool sameSteps (const juce::XmlElement& a, const juce::XmlElement& b)
+{
+    if (a.getNumChildElements() != b.getNumChildElements())
+        return false;
+
+    for (int i = 0; i < a.getNumChildElements(); ++i)
+        if (a.getChildElement (i)->getStringAttribute ("StepValue") != b.getChildElement (i)->getStringAttribute ("StepValue"))
+            return false;
+
+    return true;
+}
+} // namespace
+
+InputComponent::InputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info)
+    : SetupComponent (device, templates, std::move (info)),
+      m_EQDialog (templates, EQDialog::inputMode),
+      m_selection (adoptUiState ("InputSelection")),
+      m_presets (templates != nullptr ? templates->GetArrayOf (InputChannelPresets) : nullptr)
+{
+    ColourScheme::applyColourScheme (m_lookAndFeel);
+
+    m_title.setFont (juce::Font ((float) titleHeight, juce::Font::bold));
+    m_title.setJustificationType (juce::Justification::centred);
+    m_title.setColour (juce::Label::textColourId, juce::Colours::grey);
+    addAndMakeVisible (m_title);
+
+    for (int input = 0; input < juce::jmin (m_DevInfo.getInputs(), maxInputs); ++input)
+    {
+        auto* box = m_boxes.add (std::make_unique<juce::ComboBox>());
+        box->setLookAndFeel (&m_lookAndFeel);
+
+        if (m_presets != nullptr)
+            for (auto* preset : *m_presets)
+                if (const auto id = preset->getIntAttribute ("Id"); id > 0 && id != CustomEqId)
+                    box->addItem (preset->getStringAttribute ("Name"), id);
+
+        box->addItem ("Custom...", CustomEqId);
+        box->addListener (this);
+        addAndMakeVisible (box);
+
+        auto* label = m_labels.add (std::make_unique<juce::Label> (juce::String(), "IN" + juce::String (input + 1)));
+        label->setFont (juce::Font ((float) titleHeight, juce::Font::bold));
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setColour (juce::Label::textColourId, juce::Colours::black);
+        label->attachToComponent (box, true);
+        addAndMakeVisible (label);
+    }
+
+    for (auto* record : m_selection.getChildWithTagNameIterator ("ComboBox"))
+        if (const auto input = record->getIntAttribute ("id", 0); juce::isPositiveAndBelow (input, m_boxes.size()))
+            showRecord (input, record);
+
+    m_EQDialog.setSize (330, 400);
+}
+
+InputComponent::~InputComponent()
+{
+    for (auto* box : m_boxes)
+        box->setLookAndFeel (nullptr);
+}
+
+void InputComponent::showRecord (int input, const juce::XmlElement* record)
+{
+    auto& box = *m_boxes[input];
+    const auto selId = record != nullptr ? record->getIntAttribute ("SelId", 0) : 0;
+    const auto value = record != nullptr ? record->getStringAttribute ("Value") : juce::String();
+
+    if (selId == CustomEqId)
+    {
+        m_customMarkers[input] = CustomEqId;
+        showUnlisted (box, value);
+        return;
+    }
+
+    // Notified later, so that a stored preset is merged into the device once more.
+    box.setSelectedId (selId, juce::sendNotificationAsync);
+
+    if (box.getSelectedId() == 0)
+        box.setText (value, juce::sendNotificationAsync);
+}
+
+//==============================================================================
+bool InputComponent::hasChanged()
+{
+    return differsFromSavedCopy (m_selection) || m_customEqConfirmed;
+}
+
+bool InputComponent::touched()
+{
+    const auto wasTouched = takeTouched();
+
+    if (m_EQDialog.isCurrentlyModal() && m_EQDialog.touched())
+    {
+        replacePeqBlock (m_editIndex, *m_EQDialog.getEQXml(), true);
+        return true;
+    }
+
+    return wasTouched;
+}
+
+void InputComponent::comboBoxChanged (juce::ComboBox* box)
+{
+    const auto input = m_boxes.indexOf (box);
+
+    if (input < 0)
+        return;
+
+    const auto id = box->getSelectedId();
+
+    if (id < 1)
+        markTouched(); // a custom name shown again, or nothing
+    else if (id == CustomEqId)
+        editCustomEq (input);
+    else
+        applyPreset (input, id);
+}
+
+void InputComponent::applyPreset (int input, int presetId)
+{
+    ComboBoxToXml ("ComboBox", m_boxes[input]->getText(), input, presetId);
+
+    if (auto* preset = findPreset (presetId))
+        XmlHelper::PatchFromTemplateXml (m_Device, preset, input);
+
+    markTouched();
+}
+
+void InputComponent::editCustomEq (int input)
+{
+    m_editIndex = input;
+    const bool wasCustom = isMarkedCustom (input);
+
+    std::unique_ptr<juce::XmlElement> backup;
+
+    if (auto* block = findPeqBlock (input))
+        backup = std::make_unique<juce::XmlElement> (*block);
+
+    if (wasCustom && backup != nullptr)
+        m_EQDialog.setEQFromXml (backup.get(), 0);
+    else
+        m_EQDialog.setToFlat();
+
+    const juce::Component::SafePointer<InputComponent> alive (this);
+    const auto result = launchCustomEQ();
+
+    if (alive == nullptr)
+        return;
+
+    if (result == 0)
+    {
+        // Cancel undoes what the device followed while the dialog ran, and shows the input
+        // as it was stored: a preset is chosen and applied again, a custom EQ keeps its name.
+        if (backup != nullptr)
+            replacePeqBlock (input, *backup, false);
+
+        showRecord (input, findRecord (input));
+    }
+    else
+    {
+        const auto name = m_EQDialog.getPresetName();
+        const auto shown = name.isNotEmpty() ? name : juce::String ("Custom");
+        showUnlisted (*m_boxes[input], shown);
+        ComboBoxToXml ("ComboBox", shown, input, CustomEqId);
+
+        if (backup != nullptr)
+        {
+            replacePeqBlock (input, *m_EQDialog.getEQXml(), true);
+
+            // Saved under the same name, the record alone would not tell that it changed.
+            if (! sameSteps (*findPeqBlock (input), *backup))
+                m_customEqConfirmed = true;
+        }
+    }
+
+    m_customMarkers[input] = CustomEqId;
+    markTouched();
+}
+
+int InputComponent::launchCustomEQ()
+{
+    return m_launcher->run (m_EQDialog, this);
+}
+
+void InputComponent::ComboBoxToXml (juce::String tag, juce::String value, int id, int selId)
+{
+    auto* record = XmlHelper::FindChildWithId (&m_selection, tag, id);
+
+    if (record == nullptr)
+    {
+        record = m_selection.createNewChildElement (tag);
+        record->setAttribute ("id", id);
+    }
+
+    record->setAttribute ("Value", value);
+    record->setAttribute ("SelId", selId);
+}
+
+//==============================================================================
+juce::XmlElement* InputComponent::findRecord (int input) const
+{
+    return XmlHelper::FindChildWithId (&m_selection, "ComboBox", input);
+}
+
+const juce::XmlElement* InputComponent::findPreset (int presetId) const
+{
+    if (m_presets != nullptr)
+        for (auto* preset : *m_presets)
+            if (preset->getIntAttribute ("Id") == presetId)
+                return preset;
+
+    return nullptr;
+}
+
+juce::XmlElement* InputComponent::findPeqBlock (int input) const
+{
+    return XmlHelper::FindChildWithId (m_Device->getChildByName ("TESSORA"), "EFFECT", XmlHelper::m_peqFxIds[input]);
+}
+
+void InputComponent::replacePeqBlock (int input, const juce::XmlElement& block, bool retarget)
+{
+    auto* old = findPeqBlock (input);
+
+    if (old == nullptr)
+        return; // nothing to replace: the device has no such block
+
+    auto copy = std::make_unique<juce::XmlElement> (block);
+
+    if (retarget)
+        XmlHelper::PatchFxXml (copy.get(), input);
+
+    m_Device->getChildByName ("TESSORA")->replaceChildElement (old, copy.release());
+}
+
+//==============================================================================
+void InputComponent::paint (juce::Graphics& g)
+{
+    g.setColour (findColour (juce::ResizableWindow::backgroundColourId));
+    g.drawHorizontalLine (0, 0.0f, (float) getWidth());
+}
+
+void InputComponent::resized()
+{
+    m_title.setBounds (marginLeft, marginTop, getWidth() - 2 * marginLeft, titleHeight);
+
+    auto y = marginTop;
+
+    for (auto* box : m_boxes)
+    {
+        y += comboHeight + rowGap + 1;
+        box->setBounds (getWidth() - comboWidth - marginLeft, y, comboWidth, comboHeight);
+    }
+}
