@@ -317,6 +317,9 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
 void MainContentComponent::diagramViewChanged (DiagramView*)
 {
     syncEnable (false);
+
+    // The outgoing panels' edits are counted before the panels go.
+    checkForChanges();
     m_panels.clear();
 
     const auto* card = m_diagramView != nullptr ? m_diagramView->getSelectedDevice() : nullptr;

@@ -235,3 +235,17 @@ TEST (MainWindowFaultsOnScreen, EscapeOrClosingTheRealSavePromptKeepsEverything)
     EXPECT_TRUE (content->confirmClose());
     EXPECT_TRUE (user.isFinished()) << user.failure;
 }
+
+TEST_F (MainWindowFaults, EditsOnACardStillCountAfterAnotherCardIsSelected)
+{
+    load ("Meeting Rooms");
+    ASSERT_EQ (diagram().getNumCards(), 2);
+    panel->edit();
+
+    diagram().selectDevice (1, false);
+    EXPECT_TRUE (content.hasUnsavedChanges());
+
+    boxes.answer (cancelButton);
+    EXPECT_FALSE (content.confirmClose());
+    EXPECT_EQ (boxes.titles(), juce::StringArray ("Save current application?"));
+}
