@@ -210,12 +210,19 @@ void MainContentComponent::syncEnable (bool on)
     m_programButton->setColour (juce::TextButton::buttonColourId,
                                 on ? juce::Colours::orange : getLookAndFeel().findColour (juce::TextButton::buttonColourId));
 
-    if (auto* card = selectedCard())
+    if (on)
     {
-        card->setSyncMode (on);
-
-        if (! on)
-            card->showSyncing (false);
+        if (auto* card = selectedCard())
+            card->setSyncMode (true);
+    }
+    else if (m_diagramView != nullptr)
+    {
+        // The selection may have moved on already: the card that was the target is another.
+        for (int index = 0; index < m_diagramView->getNumCards(); ++index)
+        {
+            m_diagramView->getCard (index)->setSyncMode (false);
+            m_diagramView->getCard (index)->showSyncing (false);
+        }
     }
 
     updateDeviceButtons();

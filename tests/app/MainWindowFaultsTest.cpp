@@ -249,3 +249,19 @@ TEST_F (MainWindowFaults, EditsOnACardStillCountAfterAnotherCardIsSelected)
     EXPECT_FALSE (content.confirmClose());
     EXPECT_EQ (boxes.titles(), juce::StringArray ("Save current application?"));
 }
+
+TEST_F (MainWindowFaults, SelectingAnotherCardEndsSynchronisationOnEveryCard)
+{
+    connect();
+    load ("Meeting Rooms");
+    programWithSynchronisation();
+    EXPECT_TRUE (card (0).isInSyncMode());
+
+    diagram().selectDevice (1, false);
+
+    EXPECT_FALSE (content.isSyncEnabled());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+
+    for (int index = 0; index < diagram().getNumCards(); ++index)
+        EXPECT_FALSE (card (index).isInSyncMode()) << "card " << index + 1 << " is still marked";
+}
