@@ -150,6 +150,8 @@ private:
     // The connected amplifier: follow-up, Program button, synchronisation.
     /** Reads the new connection's revision and serial number once, offers the wizard. */
     void followUpConnection();
+    /** What the follow-up keeps of the connection: revision, serial number, firmware match. */
+    void readConnection();
     /** Applies the one rule for the Program button and the card's get-settings button. */
     void updateDeviceButtons();
     /** The selected card, or null. */
@@ -196,6 +198,8 @@ private:
     bool m_syncEnabled = false;
     juce::uint32 m_deviceRev = 0;
     bool m_followedUp = false; ///< this connection's revision and serial have been read
+    int m_followedConnection = 0; ///< the link's number of the connection followed up
+    int m_firmwareMatch = AmploraCom::Same; ///< of the connection followed up
     std::optional<juce::uint32> m_deviceSerial; ///< read once per connection; none when unreadable
     bool m_updateOffered = false; ///< the Program button offers a firmware update
     juce::String m_syncPasswordHash; ///< the lock of the Program that started synchronisation

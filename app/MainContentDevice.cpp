@@ -58,7 +58,9 @@ void MainContentComponent::timerCallback()
         return;
     }
 
-    if (! m_followedUp)
+    // Another connection since the follow-up (the amplifier may even have been swapped between
+    // two ticks) is followed up again.
+    if (! m_followedUp || m_followedConnection != m_com->GetConnectionNumber())
         followUpConnection();
 
     if (m_syncEnabled && ! isThreadRunning())
@@ -73,14 +75,10 @@ void MainContentComponent::timerCallback()
 
 void MainContentComponent::followUpConnection()
 {
-    // Once per connection, even when the amplifier does not answer: asking again every tick
-    // would freeze the window for the length of each query.
-    m_followedUp = true;
-    m_deviceRev = m_com->GetDeviceSvnRev();
-    m_deviceSerial = m_com->FindDeviceSerialNo();
     m_updateOffered = false;
+    readConnection();
 
-    if (m_com->NeedsFirmwareUpdate() != AmploraCom::Same)
+    if (m_firmwareMatch != AmploraCom::Same)
     {
         runFirmwareUpdateWizard();
 
@@ -88,15 +86,27 @@ void MainContentComponent::followUpConnection()
         if (m_com->GetComState() != BaseCom::ConnectedToAppl)
             return;
 
-        m_deviceRev = m_com->GetDeviceSvnRev();
-        m_deviceSerial = m_com->FindDeviceSerialNo();
-        m_updateOffered = m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder;
+        // Updated, it came back as a new connection, asked afresh; otherwise the link
+        // answers from what it already knows.
+        readConnection();
+        m_updateOffered = m_firmwareMatch == AmploraCom::DeviceOlder;
     }
 
     m_statusLabel->setColour (juce::Label::textColourId, juce::Colours::black);
     m_statusLabel->setText (ConnectionView::connectedStatus (m_com->GetDeviceModelName(), m_deviceSerial.value_or (0), m_deviceRev),
                             juce::dontSendNotification);
     updateDeviceButtons();
+}
+
+void MainContentComponent::readConnection()
+{
+    // Once per connection, even when the amplifier does not answer: every decision until it
+    // goes uses these, as each failed query would freeze the window for seconds.
+    m_followedUp = true;
+    m_followedConnection = m_com->GetConnectionNumber();
+    m_deviceRev = m_com->GetDeviceSvnRev();
+    m_deviceSerial = m_com->FindDeviceSerialNo();
+    m_firmwareMatch = m_com->NeedsFirmwareUpdate();
 }
 
 void MainContentComponent::updateDeviceButtons()
@@ -107,8 +117,7 @@ void MainContentComponent::updateDeviceButtons()
     facts.linkState = m_com->GetComState();
     facts.followedUp = m_followedUp;
     facts.cardCompatible = card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId());
-    facts.firmwareOlder = m_followedUp && facts.linkState == BaseCom::ConnectedToAppl
-                          && m_com->NeedsFirmwareUpdate() == AmploraCom::DeviceOlder;
+    facts.firmwareOlder = m_followedUp && facts.linkState == BaseCom::ConnectedToAppl && m_firmwareMatch == AmploraCom::DeviceOlder;
     facts.updateOffered = m_updateOffered;
     facts.syncEnabled = m_syncEnabled;
 

@@ -49,7 +49,7 @@ bool AmploraCom::IsCompatible (int deviceTypeId) const
 
 juce::uint32 AmploraCom::GetDeviceSvnRev()
 {
-    return CachedQuery (m_CachedSvnRev, DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, &RevisionFromAnswer).value_or (0);
+    return CachedQuery (m_CachedSvnRev, m_SvnRevFailed, DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, &RevisionFromAnswer).value_or (0);
 }
 
 juce::uint32 AmploraCom::GetDeviceSerialNo()
@@ -59,7 +59,7 @@ juce::uint32 AmploraCom::GetDeviceSerialNo()
 
 std::optional<juce::uint32> AmploraCom::FindDeviceSerialNo()
 {
-    return CachedQuery (m_CachedSerialNo, DeviceCommand::GetSerialNo, DeviceCommand::SerialNo, &SerialNoFromAnswer);
+    return CachedQuery (m_CachedSerialNo, m_SerialNoFailed, DeviceCommand::GetSerialNo, DeviceCommand::SerialNo, &SerialNoFromAnswer);
 }
 
 int AmploraCom::NeedsFirmwareUpdate()
@@ -96,6 +96,8 @@ void AmploraCom::ForgetDevice() noexcept
     ++m_Connection;
     m_CachedSvnRev = 0;
     m_CachedSerialNo = 0;
+    m_SvnRevFailed = false;
+    m_SerialNoFailed = false;
 }
 
 juce::uint32 AmploraCom::RevisionFromAnswer (const juce::uint8* answer) noexcept
@@ -108,10 +110,10 @@ juce::uint32 AmploraCom::SerialNoFromAnswer (const juce::uint8* answer) noexcept
     return juce::ByteOrder::bigEndianInt (answer);
 }
 
-std::optional<juce::uint32> AmploraCom::CachedQuery (std::atomic<juce::uint32>& cache, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept)
+std::optional<juce::uint32> AmploraCom::CachedQuery (std::atomic<juce::uint32>& cache, std::atomic<bool>& failed, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept)
 {
     // 0 in the cache means "not asked yet": a value of 0 is simply asked for again.
-    if (! IsConnectedToAppl())
+    if (! IsConnectedToAppl() || failed)
         return {};
 
     // A cached value needs no transfer, so it need not wait for one of another thread.
@@ -120,7 +122,7 @@ std::optional<juce::uint32> AmploraCom::CachedQuery (std::atomic<juce::uint32>& 
 
     const juce::ScopedLock lock (GetTransferLock());
 
-    if (! IsConnectedToAppl())
+    if (! IsConnectedToAppl() || failed)
         return {};
 
     if (const auto cached = cache.load(); cached != 0)
@@ -129,8 +131,13 @@ std::optional<juce::uint32> AmploraCom::CachedQuery (std::atomic<juce::uint32>& 
     const auto connection = m_Connection.load();
     const auto value = FetchFourByteAnswer (request, answer, decode);
 
-    if (value.has_value() && connection == m_Connection.load())
-        cache = *value;
+    if (connection == m_Connection.load())
+    {
+        if (value.has_value())
+            cache = *value;
+        else
+            failed = true;
+    }
 
     return value;
 }

@@ -34,7 +34,8 @@ public:
     bool IsCompatible (int deviceTypeId) const;
 
     /** The connected amplifier's firmware revision, asked once per connection; 0 when not
-        connected in application mode or when it does not answer (then asked again next time). */
+        connected in application mode or when it does not answer. An amplifier that did not
+        answer is not asked again before it reconnects: each failed query costs seconds. */
     juce::uint32 GetDeviceSvnRev();
 
     /** The connected amplifier's serial number, cached like the revision. */
@@ -47,6 +48,10 @@ public:
     /** FirmwareMatch of the connected amplifier; Same when not connected in application mode.
         A device that does not tell its revision counts as older. */
     int NeedsFirmwareUpdate();
+
+    /** Changes with every connection and disconnection: two equal numbers mean that the
+        same connection lasted in between. */
+    int GetConnectionNumber() const noexcept { return m_Connection.load(); }
 
     /** Forget the cached revision and serial number with every connection. */
     void ConnectedToApplCB() override;
@@ -63,11 +68,13 @@ private:
 
     void Initialise();
     void ForgetDevice() noexcept;
-    std::optional<juce::uint32> CachedQuery (std::atomic<juce::uint32>& cache, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
+    std::optional<juce::uint32> CachedQuery (std::atomic<juce::uint32>& cache, std::atomic<bool>& failed, juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
     std::optional<juce::uint32> FetchFourByteAnswer (juce::uint8 request, juce::uint8 answer, juce::uint32 (*decode) (const juce::uint8*) noexcept);
 
     std::atomic<juce::uint32> m_CachedSvnRev { 0 };
     std::atomic<juce::uint32> m_CachedSerialNo { 0 };
+    std::atomic<bool> m_SvnRevFailed { false }; ///< the revision was asked and not told on this connection
+    std::atomic<bool> m_SerialNoFailed { false };
     std::atomic<int> m_Connection { 0 }; ///< changes with every connection and disconnection
 
     // Each product keeps its own copy of its model's image.

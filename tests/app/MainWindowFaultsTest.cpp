@@ -265,3 +265,32 @@ TEST_F (MainWindowFaults, SelectingAnotherCardEndsSynchronisationOnEveryCard)
     for (int index = 0; index < diagram().getNumCards(); ++index)
         EXPECT_FALSE (card (index).isInSyncMode()) << "card " << index + 1 << " is still marked";
 }
+
+TEST_F (MainWindowFaults, ASilentAmplifierIsAskedOncePerConnectionNotOnEveryClick)
+{
+    amplifier.SetSilent (true);
+    connect();
+    const auto queriesSent = [this]
+    { return framesSent (DeviceCommand::GetSvnRev) + framesSent (DeviceCommand::GetSerialNo); };
+    const int followUpQueries = queriesSent();
+
+    EXPECT_EQ (wizard.runs, 1) << "an unreadable revision counts as older firmware";
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    load ("Meeting Rooms");
+    diagram().selectDevice (1, false);
+    const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+    std::printf ("[  FIGURE  ] a row and a card selected with a silent amplifier connected: %.1f ms\n", elapsedMs);
+
+    selectedCard().getSettings();
+    content.timerCallback();
+    content.timerCallback();
+
+    EXPECT_EQ (queriesSent(), followUpQueries) << "asked again after the follow-up";
+    EXPECT_EQ (boxes.titles(), juce::StringArray ("Readback not supported"));
+    EXPECT_EQ (wizard.runs, 1);
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
+    EXPECT_TRUE (content.getProgramButton().isEnabled());
+    amplifier.SetSilent (false);
+}

@@ -199,30 +199,32 @@ TEST (AmploraCom, AsksOncePerConnectionAndAgainAfterAReconnect)
     expectQueries (device, 925, 78, 2);
 }
 
-TEST (AmploraCom, SilentDeviceIsAskedAgainEachTime)
-{
-    ConnectedAmplifier device;
-    device.amplifier.SetSilent (true);
-    ASSERT_TRUE (device.Connect());
-
-    EXPECT_EQ (device.link.GetDeviceSerialNo(), 0u);
-    EXPECT_EQ (device.link.GetDeviceSerialNo(), 0u);
-    EXPECT_EQ (requests (device, DeviceCommand::GetSerialNo), 8u);
-
-    device.amplifier.SetSilent (false);
-    EXPECT_EQ (device.link.GetDeviceSerialNo(), 0x01020304u);
-}
-
-TEST (AmploraCom, FindDeviceSerialNoTellsAFailedReadApartFromSerialZero)
+TEST (AmploraCom, AnAmplifierThatDidNotAnswerIsAskedAgainOnlyAfterItReconnects)
 {
     ConnectedAmplifier device;
     EXPECT_FALSE (device.link.FindDeviceSerialNo().has_value()) << "not connected";
-
     device.amplifier.SetSilent (true);
     ASSERT_TRUE (device.Connect());
-    EXPECT_FALSE (device.link.FindDeviceSerialNo().has_value()) << "no answer";
+
+    // Each failed query costs its tries' waits: no caller pays them twice on one connection.
+    EXPECT_FALSE (device.link.FindDeviceSerialNo().has_value());
+    EXPECT_EQ (device.link.GetDeviceSerialNo(), 0u);
+    EXPECT_EQ (device.link.GetDeviceSvnRev(), 0u);
+    EXPECT_EQ (device.link.NeedsFirmwareUpdate(), AmploraCom::DeviceOlder);
+    EXPECT_EQ (device.link.GetDeviceSvnRev(), 0u);
+    EXPECT_EQ (requests (device, DeviceCommand::GetSerialNo), 4u);
+    EXPECT_EQ (requests (device, DeviceCommand::GetSvnRev), 4u);
 
     device.amplifier.SetSilent (false);
+    EXPECT_FALSE (device.link.FindDeviceSerialNo().has_value()) << "still this connection";
+
+    const int connection = device.link.GetConnectionNumber();
+    device.amplifier.Unplug();
+    device.Tick (1);
+    ASSERT_TRUE (device.Connect());
+    EXPECT_NE (device.link.GetConnectionNumber(), connection);
+
+    // A serial number of 0 is a value, told apart from a failed read.
     for (const juce::uint32 serial : { 0u, 0x1200u })
     {
         device.amplifier.SetSerialNumber (serial);
