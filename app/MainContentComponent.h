@@ -156,6 +156,8 @@ private:
     void updateDeviceButtons();
     /** The selected card, or null. */
     DiagramDevice* selectedCard() const;
+    /** Tells the user that the amplifier did not take the settings. */
+    void showProgrammingFailed();
     /** Starts one synchronisation transfer of a copy of the selected device. */
     void startSyncTransfer();
     /** Asks a running synchronisation transfer to stop between frames and waits for it. */

@@ -163,16 +163,30 @@ void MainContentComponent::programSelectedDevice()
     if (m_rows.size() == 0)
         return;
 
+    // Every modal step below runs the message loop, and with it the link: the amplifier may
+    // leave, or another take its place, while the user answers.
+    const int connection = m_com->GetConnectionNumber();
+    const auto stillConnected = [this, connection, typeId]
+    {
+        return m_com->GetComState() == BaseCom::ConnectedToAppl && m_com->GetConnectionNumber() == connection
+               && m_com->IsCompatible (typeId);
+    };
+
+    // The hash is salted with the serial number: without it the owner would be locked out.
+    const auto serialKnown = [this]
+    {
+        if (! m_deviceSerial.has_value())
+            m_boxes.showMessage (juce::MessageBoxIconType::WarningIcon, serialUnknownTitle, serialUnknownText);
+
+        return m_deviceSerial.has_value();
+    };
+
     juce::String passwordHash;
 
     if (card->getPasswordbutton()->getToggleState())
     {
-        // The hash is salted with the serial number: without it the owner would be locked out.
-        if (! m_deviceSerial.has_value())
-        {
-            m_boxes.showMessage (juce::MessageBoxIconType::WarningIcon, serialUnknownTitle, serialUnknownText);
+        if (! serialKnown())
             return;
-        }
 
         const auto password = m_deviceDialogs.askPassword != nullptr ? m_deviceDialogs.askPassword()
                                                                      : m_passwordDialog->ask (this);
@@ -180,27 +194,41 @@ void MainContentComponent::programSelectedDevice()
         if (! password.has_value() || password->isEmpty())
             return;
 
+        if (! stillConnected())
+        {
+            showProgrammingFailed();
+            return;
+        }
+
+        if (! serialKnown())
+            return;
+
         passwordHash = PasswordHashText (*password, *m_deviceSerial);
     }
 
     const auto copy = MakeProgramCopy (card->getXml(), passwordHash);
 
-    if (! m_com->ProgramDevice (copy.get()))
+    if (! stillConnected() || ! m_com->ProgramDevice (copy.get()))
     {
-        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
-                             "Programming failed",
-                             "The device could not be programmed.\n"
-                             "Please check the connection and try again.");
+        showProgrammingFailed();
         return;
     }
 
     const int answer = m_deviceDialogs.programmingDone->show (this);
 
-    if (answer == 1 && m_com->IsCompatible (typeId))
+    if (answer == 1 && stillConnected())
     {
         m_syncPasswordHash = passwordHash;
         syncEnable (true);
     }
+}
+
+void MainContentComponent::showProgrammingFailed()
+{
+    m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
+                         "Programming failed",
+                         "The device could not be programmed.\n"
+                         "Please check the connection and try again.");
 }
 
 //==============================================================================

@@ -15,6 +15,7 @@
 #include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
+#include "support/SimulatedUsbBus.h"
 #include "support/TestSupport.h"
 
 using amplora::test::ConnectedAmplifier;
@@ -39,6 +40,8 @@ class MainWindowFaults : public ::testing::Test
 protected:
     MainWindowFaults()
     {
+        bus.Attach (amplifier);
+        bus.Attach (otherModel);
         content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
                                     { return onPasswordAsked(); } });
         content.setPanelFactory (EditingPanel::factory (panel));
@@ -48,6 +51,7 @@ protected:
     {
         content.stopTimer();
         amplifier.Unplug();
+        otherModel.Unplug();
     }
 
     static LinkTiming quickLink()
@@ -69,10 +73,20 @@ protected:
     }
 
     /** Plugs the amplifier in, lets the link connect, and follows the connection up. */
-    void connect()
+    void connect (SimulatedAmplifier& which)
     {
-        amplifier.PlugIn();
+        which.PlugIn();
         ASSERT_TRUE (waitForLinkState (BaseCom::ConnectedToAppl));
+        content.timerCallback();
+    }
+
+    void connect() { connect (amplifier); }
+
+    /** Unplugs the amplifier and lets the window see it gone. */
+    void unplug()
+    {
+        amplifier.Unplug();
+        ASSERT_TRUE (waitForLinkState (BaseCom::Searching));
         content.timerCallback();
     }
 
@@ -124,8 +138,10 @@ protected:
     }
 
     const amplora::test::ScopedTemporaryHome home;
-    SimulatedAmplifier amplifier { ConnectedAmplifier::CatalogueProduct (4) };
-    BaseCom::ScopedServices services { amplifier, amplifier, quickLink() };
+    SimulatedAmplifier amplifier { ConnectedAmplifier::CatalogueProduct (4) }; ///< a KORVA M
+    SimulatedAmplifier otherModel { ConnectedAmplifier::CatalogueProduct (5) }; ///< a KORVA
+    amplora::test::SimulatedUsbBus bus;
+    BaseCom::ScopedServices services { bus, bus, quickLink() };
     ScriptedMessageBoxes boxes;
     amplora::test::ScriptedSaveDialog saveDialog;
     amplora::test::ScriptedProgrammingDone programmingDone;
@@ -293,4 +309,57 @@ TEST_F (MainWindowFaults, ASilentAmplifierIsAskedOncePerConnectionNotOnEveryClic
     EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
     EXPECT_TRUE (content.getProgramButton().isEnabled());
     amplifier.SetSilent (false);
+}
+
+TEST_F (MainWindowFaults, AnAmplifierUnpluggedOrSwappedWhileThePasswordIsTypedGetsNothing)
+{
+    enum Meanwhile
+    {
+        unplugged,
+        anotherOfItsModel,
+        anotherModel
+    };
+
+    for (const auto meanwhile : { unplugged, anotherOfItsModel, anotherModel })
+    {
+        SCOPED_TRACE (meanwhile);
+        amplifier.SetSerialNumber (0x00ABCDEF);
+        connect();
+        load ("Meeting Rooms");
+        selectedCard().getPasswordbutton()->setToggleState (true, juce::dontSendNotification);
+        boxes.shown.clear();
+        amplifier.ClearReceived();
+        otherModel.ClearReceived();
+        password = "secret";
+        whilePasswordAsked = [this, meanwhile]
+        {
+            unplug();
+
+            if (meanwhile == anotherOfItsModel)
+            {
+                amplifier.SetSerialNumber (0x00FEDCBA);
+                connect();
+            }
+            else if (meanwhile == anotherModel)
+            {
+                connect (otherModel);
+            }
+        };
+
+        content.programSelectedDevice();
+
+        EXPECT_EQ (passwordAsked, 1);
+        EXPECT_EQ (framesSent (DeviceCommand::AuxData) + framesSent (DeviceCommand::TessoraData), 0);
+        EXPECT_EQ (amplora::test::FramesReceived (otherModel, DeviceCommand::AuxData), 0);
+        EXPECT_EQ (programmingDone.shown, 0);
+        EXPECT_EQ (boxes.titles(), juce::StringArray ("Programming failed"));
+        EXPECT_FALSE (content.isSyncEnabled());
+
+        passwordAsked = 0;
+        whilePasswordAsked = nullptr;
+        amplifier.Unplug();
+        otherModel.Unplug();
+        ASSERT_TRUE (waitForLinkState (BaseCom::Searching));
+        content.timerCallback();
+    }
 }
