@@ -182,6 +182,7 @@ void DiagramDevice::labelTextChanged (juce::Label* label)
         return;
 
     m_Changed = true;
+    m_Touched = true;
     const auto text = DevicePorts::cutToMaxLength (label->getText());
 
     if (label == &m_NameLabel)

@@ -60,6 +60,10 @@ public:
     /** True once the card has changed its element; never cleared. */
     bool hasChanged() const noexcept { return m_Changed; }
 
+    /** Whether the name or a port label was edited since the last call, which clears it: the
+        amplifier stores them too, so synchronisation sends them like a panel edit. */
+    bool takeTouched() noexcept { return std::exchange (m_Touched, false); }
+
     const DeviceInfo& getDeviceInfo() const noexcept { return m_DevInfo; }
     juce::XmlElement* getXml() const noexcept { return m_Device; }
     GetSettingsButton* getGetSettingsButton() noexcept { return &m_GetSettingsButton; }
@@ -110,6 +114,7 @@ private:
     int m_Number;
     bool m_Editable;
     bool m_Changed = false;
+    bool m_Touched = false;
     SyncAnim m_Spinner { juce::Colours::orange };
     DeviceInfo m_DevInfo;
     juce::XmlElement* m_Device;

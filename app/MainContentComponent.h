@@ -74,7 +74,8 @@ public:
     /** Shows the firmware update wizard and returns when it has closed. */
     void runFirmwareUpdateWizard();
 
-    /** Whether any panel was edited since the last call; every panel's flag is cleared. */
+    /** Whether any panel, or the selected card's name or port labels, was edited since the
+        last call; every flag is cleared. */
     bool touched();
 
     //==============================================================================

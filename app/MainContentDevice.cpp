@@ -273,6 +273,10 @@ bool MainContentComponent::touched()
     for (auto* panel : m_panels)
         any = panel->touched() || any;
 
+    // The card's own labels are part of what the amplifier stores.
+    if (auto* card = selectedCard())
+        any = card->takeTouched() || any;
+
     return any;
 }
 

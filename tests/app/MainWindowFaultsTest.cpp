@@ -363,3 +363,39 @@ TEST_F (MainWindowFaults, AnAmplifierUnpluggedOrSwappedWhileThePasswordIsTypedGe
         content.timerCallback();
     }
 }
+
+TEST_F (MainWindowFaults, SynchronisationSendsTheCardsNameAndPortLabels)
+{
+    connect();
+    load ("Meeting Rooms");
+    programWithSynchronisation();
+
+    struct Edit
+    {
+        juce::Label* label;
+        juce::String text;
+    };
+    const Edit edits[] = {
+        { selectedCard().getNameLabel(), "Lobby" },
+        { selectedCard().getPortLabel (DevicePorts::Kind::output, 1), "Ceiling left" },
+    };
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.text);
+        amplifier.ClearReceived();
+        edit.label->setText (edit.text, juce::sendNotificationSync);
+
+        tickAndWaitForTransfer();
+
+        EXPECT_GT (framesSent (DeviceCommand::AuxData), 0);
+        const auto settings = storedSettings();
+        ASSERT_NE (settings, nullptr);
+        EXPECT_TRUE (settings->toString().contains (edit.text));
+    }
+
+    // Sent once: the next tick finds nothing new.
+    amplifier.ClearReceived();
+    tickAndWaitForTransfer();
+    EXPECT_EQ (framesSent (DeviceCommand::AuxData), 0);
+}
