@@ -161,6 +161,10 @@ private:
     void showProgrammingFailed();
     /** Starts one synchronisation transfer of a copy of the selected device. */
     void startSyncTransfer();
+    /** Takes the outcome of the last synchronisation transfer: after a failure the device is
+        sent again; after MaxSyncFailures in a row synchronisation is switched off and the user
+        told. False when it was switched off. */
+    bool followSyncOutcome();
     /** Asks a running synchronisation transfer to stop between frames and waits for it. */
     void waitForSyncTransfer();
     /** The self test behind Ctrl+Shift+F7. */
@@ -207,6 +211,16 @@ private:
     bool m_updateOffered = false; ///< the Program button offers a firmware update
     juce::String m_syncPasswordHash; ///< the lock of the Program that started synchronisation
     std::unique_ptr<juce::XmlElement> m_syncCopy; ///< what the Program Thread sends; set only while it is idle
+    enum class SyncOutcome
+    {
+        none,
+        sent,
+        failed
+    };
+    std::atomic<SyncOutcome> m_syncOutcome { SyncOutcome::none }; ///< of the transfer last ended, until the timer takes it
+    static constexpr int MaxSyncFailures = 3;
+    int m_syncFailures = 0; ///< transfers failed in a row
+    bool m_syncResendDue = false; ///< the amplifier may not hold what the window shows
     DeviceDialogs m_deviceDialogs;
     PanelFactory m_panelFactory = makeSetupPanels;
     bool m_newerFilesMessagePending = true;

@@ -68,7 +68,11 @@ void MainContentComponent::timerCallback()
         if (auto* card = selectedCard())
             card->showSyncing (false);
 
-        if (touched())
+        if (! followSyncOutcome())
+            return;
+
+        // touched() first: it clears the flags even when a resend is due anyway.
+        if (touched() || m_syncResendDue)
             startSyncTransfer();
     }
 }
@@ -240,6 +244,9 @@ void MainContentComponent::syncEnable (bool on)
         touched(); // what Program just sent is not sent again
 
     m_syncEnabled = on;
+    m_syncOutcome = SyncOutcome::none;
+    m_syncFailures = 0;
+    m_syncResendDue = false;
 
     if (! on)
         m_syncPasswordHash.clear();
@@ -290,6 +297,7 @@ void MainContentComponent::startSyncTransfer()
     // The thread sends a copy made here, prepared as Program prepares its own, so that edits,
     // saving and readback never meet a transfer reading the document.
     m_syncCopy = MakeProgramCopy (card->getXml(), m_syncPasswordHash);
+    m_syncResendDue = false;
     card->showSyncing (true);
     startThread (juce::Thread::Priority::normal);
 }
@@ -306,8 +314,41 @@ void MainContentComponent::waitForSyncTransfer()
 
 void MainContentComponent::run()
 {
-    if (m_syncCopy != nullptr && (m_com->GetComState() == BaseCom::ConnectedToAppl))
-        m_com->ProgramDevice (m_syncCopy.get());
+    const bool sent = m_syncCopy != nullptr && m_com->GetComState() == BaseCom::ConnectedToAppl
+                      && m_com->ProgramDevice (m_syncCopy.get());
+    m_syncOutcome = sent ? SyncOutcome::sent : SyncOutcome::failed;
+}
+
+bool MainContentComponent::followSyncOutcome()
+{
+    switch (m_syncOutcome.exchange (SyncOutcome::none))
+    {
+        case SyncOutcome::sent:
+            m_syncFailures = 0;
+            break;
+
+        case SyncOutcome::failed:
+            // The amplifier may hold older settings than the window shows: the whole device
+            // goes again, until it has failed too often to be worth more tries.
+            if (++m_syncFailures >= MaxSyncFailures)
+            {
+                syncEnable (false);
+                m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
+                                     "Synchronisation failed",
+                                     "The device did not take the latest settings.\n"
+                                     "Synchronisation has been switched off.\n"
+                                     "Please check the connection and program the device again.");
+                return false;
+            }
+
+            m_syncResendDue = true;
+            break;
+
+        case SyncOutcome::none:
+            break;
+    }
+
+    return true;
 }
 
 void MainContentComponent::readbackStarting (DiagramView*, DiagramDevice&)

@@ -399,3 +399,56 @@ TEST_F (MainWindowFaults, SynchronisationSendsTheCardsNameAndPortLabels)
     tickAndWaitForTransfer();
     EXPECT_EQ (framesSent (DeviceCommand::AuxData), 0);
 }
+
+TEST_F (MainWindowFaults, AFailedSynchronisationIsSentAgainAndGivenUpAfterThreeFailuresInARow)
+{
+    connect();
+    load ("Meeting Rooms");
+    programWithSynchronisation();
+
+    // Each tick ends one transfer: whether the amplifier took it, and what the window does next.
+    struct Tick
+    {
+        bool answers;
+        bool sends; // a transfer starts at this tick
+        bool syncOnAfter;
+    };
+    const Tick ticks[] = {
+        { false, true, true }, // the edit; it fails
+        { false, true, true }, // sent again, unedited; fails
+        { true, true, true }, // sent again; taken: the count starts over
+        { false, false, true }, // nothing new to send
+        { false, false, true },
+    };
+
+    panel->edit();
+
+    for (size_t i = 0; i < std::size (ticks); ++i)
+    {
+        SCOPED_TRACE ("tick " + std::to_string (i + 1));
+        amplifier.SetSilent (! ticks[i].answers);
+        amplifier.ClearReceived();
+        tickAndWaitForTransfer();
+        EXPECT_EQ (framesSent (DeviceCommand::AuxData) > 0, ticks[i].sends);
+        EXPECT_EQ (content.isSyncEnabled(), ticks[i].syncOnAfter);
+    }
+
+    EXPECT_TRUE (boxes.shown.empty());
+
+    // Three failures in a row: the amplifier is not sent the device a fourth time.
+    panel->edit();
+    for (int failure = 1; failure <= 3; ++failure)
+    {
+        amplifier.ClearReceived();
+        tickAndWaitForTransfer();
+        EXPECT_GT (framesSent (DeviceCommand::AuxData), 0) << "transfer " << failure;
+    }
+
+    amplifier.ClearReceived();
+    tickAndWaitForTransfer();
+    EXPECT_EQ (framesSent (DeviceCommand::AuxData), 0);
+    EXPECT_FALSE (content.isSyncEnabled());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+    EXPECT_EQ (boxes.titles(), juce::StringArray ("Synchronisation failed"));
+    amplifier.SetSilent (false);
+}
