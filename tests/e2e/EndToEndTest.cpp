@@ -8,10 +8,12 @@
 #include "app/AmploraApplication.h"
 #include "app/MainContentComponent.h"
 #include "app/ProgramCopy.h"
+#include "app/SetupPanels.h"
 #include "device/DeviceCommand.h"
 #include "device/SettingsBlob.h"
 #include "device/TessoraCodec.h"
 #include "model/PasswordHash.h"
+#include "panels/InputComponent.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/EditingPanel.h"
 #include "support/ModalScript.h"
@@ -274,4 +276,139 @@ TEST_F (EndToEnd, AnAmplifierInItsBootLoaderOffersTheUpdate)
     EXPECT_TRUE (program().isEnabled());
     EXPECT_FALSE (card().getGetSettingsButton()->isEnabled());
     shot ("update-mode");
+}
+
+//==============================================================================
+/** The real setup panels on a synchronised amplifier: each edit, made as a user makes it,
+    reaches the amplifier within about a second, and the amplifier then holds exactly what
+    Program would send. */
+class PanelsEndToEnd : public EndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        EndToEnd::SetUp();
+
+        if (! IsSkipped())
+            content->setPanelFactory (makeSetupPanels);
+    }
+
+    using Stored = std::pair<juce::MemoryBlock, juce::MemoryBlock>;
+
+    Stored stored() const { return { amplifier.GetStoredData (DeviceCommand::TessoraData), amplifier.GetStoredData (DeviceCommand::AuxData) }; }
+
+    void selectRowTitled (const juce::String& title)
+    {
+        for (int row = 0; row < content->getRows().size(); ++row)
+            if (ApplicationList::titleOf (*content->getRows()[row]) == title)
+                content->getListBox().selectRow (row);
+
+        ASSERT_EQ (content->getApplication()->getChildElementAllSubText ("Title", {}), title);
+    }
+
+    template <typename Panel>
+    Panel& panel (int tab)
+    {
+        auto* found = dynamic_cast<Panel*> (content->getPanels()[tab]);
+        EXPECT_NE (found, nullptr) << "no panel of that kind at tab " << tab;
+        return *found;
+    }
+
+    void chooseTab (int tab)
+    {
+        auto& tabs = content->getTabSelector();
+        tabs.chooseAt (SetupTabSelector::boxesFor (tabs.getWidth(), tabs.getHeight())[(size_t) tab].getCentre());
+        ASSERT_EQ (tabs.getSelected(), tab);
+    }
+
+    /** Waits until synchronisation has nothing left to send: no transfer running and the
+        amplifier's store unchanged for longer than a poll. */
+    void settle()
+    {
+        auto last = stored();
+        auto quietSince = juce::Time::getMillisecondCounter();
+
+        waitFor ([&]
+                 {
+                     if (content->isThreadRunning() || stored() != last)
+                     {
+                         last = stored();
+                         quietSince = juce::Time::getMillisecondCounter();
+                         return false;
+                     }
+
+                     return juce::Time::getMillisecondCounter() - quietSince > 2 * MainContentComponent::PollIntervalMs + 100; });
+    }
+
+    /** Makes one edit and checks that it reached the amplifier in time and whole. */
+    void expectEditReaches (const juce::String& step, std::function<void()> edit)
+    {
+        SCOPED_TRACE (step);
+        const auto before = stored();
+        const auto start = juce::Time::getMillisecondCounter();
+        edit();
+        EXPECT_TRUE (waitFor ([&]
+                              { return stored() != before; },
+                              1500))
+            << "the edit did not reach the amplifier within about a second";
+        const auto arrivedAfterMs = juce::Time::getMillisecondCounter() - start;
+        EXPECT_LT (arrivedAfterMs, 1500u);
+
+        settle();
+        expectAmplifierHolds();
+        shot ("panels-" + step);
+    }
+};
+
+TEST_F (PanelsEndToEnd, EveryPanelsEditsReachASynchronisedAmplifier)
+{
+    ASSERT_TRUE (connect());
+    selectRowTitled ("Meeting Rooms");
+    ASSERT_EQ (card().getDeviceInfo().getName(), "KORVA M");
+    ASSERT_TRUE (programWith ({ programmingDone (true) }));
+    ASSERT_TRUE (content->isSyncEnabled());
+    settle();
+    expectAmplifierHolds();
+    shot ("panels-synchronised");
+
+    // INPUTS: a preset, then a custom EQ followed live and cancelled.
+    chooseTab (SetupTabSelector::inputsTab);
+    auto& inputs = panel<InputComponent> (SetupTabSelector::inputsTab);
+
+    expectEditReaches ("in2-vocal", [&]
+                       { inputs.getComboBox (1).setText ("Vocal 100Hz CUT", juce::sendNotificationAsync); });
+
+    const auto beforeDialog = stored();
+    ModalScript script ({
+        ModalScript::onWindow (EQDialogLauncher::title, [] (juce::Component& dialogWindow)
+                               { ModalScript::find<EQDialog> (dialogWindow)->getGainSlider (0).setValue (6.0, juce::sendNotificationSync); }),
+        { "the moved gain on the amplifier while the dialog is open",
+          [&] (juce::Component&)
+          { return stored().first != beforeDialog.first; },
+          [&] (juce::Component& dialogWindow)
+          {
+              shot ("panels-in1-custom-live");
+              ModalScript::findButton (dialogWindow, "Cancel")->triggerClick();
+          } },
+    });
+    inputs.getComboBox (0).setSelectedId (InputComponent::CustomEqId, juce::sendNotificationAsync);
+    ASSERT_TRUE (waitFor ([&script]
+                          { return script.isFinished() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_EQ (script.failure, "");
+    EXPECT_TRUE (waitFor ([&]
+                          { return stored().first == beforeDialog.first; },
+                          1500))
+        << "after Cancel the old EQ block goes to the amplifier again";
+    settle();
+    expectAmplifierHolds();
+    shot ("panels-in1-cancelled");
+
+    // Another card: synchronisation ends, and no card stays marked.
+    content->getDiagramView()->selectDevice (1, false);
+    EXPECT_FALSE (content->isSyncEnabled());
+
+    for (int index = 0; index < content->getDiagramView()->getNumCards(); ++index)
+        EXPECT_FALSE (content->getDiagramView()->getCard (index)->isInSyncMode()) << "card " << index;
+
+    shot ("panels-other-card");
 }
