@@ -1,6 +1,7 @@
 #include "app/SetupPanels.h"
 
 #include "panels/InputComponent.h"
+#include "panels/OutputComponent.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ void makeSetupPanels (juce::OwnedArray<SetupComponent>& panels,
     addPanel<EmptyPanel> (panels, device, templates, info);
 
     // Output tab.
-    addPanel<EmptyPanel> (panels, device, templates, info);
+    addPanel<OutputComponent> (panels, device, templates, info);
 
     // Control tab.
     addPanel<EmptyPanel> (panels, device, templates, info);

@@ -2,7 +2,9 @@
 
 #include "panels/GPOComponent.h"
 #include "panels/InputComponent.h"
+#include "panels/OutputComponent.h"
 #include "panels/SetupComponent.h"
+#include "support/ModalScript.h"
 
 // What every setup panel promises the main window. A panel joins by adding one row to
 // panelsUnderContract: how to build it, and one edit as a user would make it.
@@ -104,6 +106,12 @@ const PanelUnderContract panelsUnderContract[] = {
       { return std::make_unique<InputComponent> (device, templates, info); },
       [] (SetupComponent& panel)
       { dynamic_cast<InputComponent&> (panel).getComboBox (0).setSelectedId (2, juce::sendNotificationAsync); } },
+    { "OutputComponent",
+      "OutputSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<OutputComponent> (device, templates, info); },
+      [] (SetupComponent& panel)
+      { amplora::test::ModalScript::find<juce::ToggleButton> (panel)->triggerClick(); } },
 };
 
 void deliverAsyncNotifications()
