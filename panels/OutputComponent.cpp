@@ -160,20 +160,31 @@ void OutputComponent::handleAsyncUpdate()
         showOutput (output);
 }
 
-void OutputComponent::showOutput (int output)
+void OutputComponent::showOutput (int output, int parts)
 {
     const auto& shown = m_settings.getOutput (output);
     auto& row = *m_rows[output];
 
-    if (shown.selectedId > 0)
-        row.preset.setSelectedId (shown.selectedId, juce::dontSendNotification);
-    else
-        showUnselectedText (row.preset, shown.text);
+    if ((parts & presetPart) != 0)
+    {
+        if (shown.selectedId > 0)
+            row.preset.setSelectedId (shown.selectedId, juce::dontSendNotification);
+        else
+            showUnselectedText (row.preset, shown.text);
 
-    row.dynamics.setToggleState (shown.dynamicsOn, juce::dontSendNotification);
-    row.delay.setValue (shown.delayMs, juce::dontSendNotification);
-    row.delayTotal.setValue (shown.totalDelayMs(), juce::dontSendNotification);
-    row.limit.setValue (shown.limit, juce::dontSendNotification);
+        row.dynamics.setToggleState (shown.dynamicsOn, juce::dontSendNotification);
+    }
+
+    if ((parts & delayPart) != 0)
+    {
+        row.delay.setValue (shown.delayMs, juce::dontSendNotification);
+        row.delayTotal.setValue (shown.totalDelayMs(), juce::dontSendNotification);
+    }
+
+    // A preset or custom limiter changes the total, not the user's limit.
+    if ((parts & limitPart) != 0)
+        row.limit.setValue (shown.limit, juce::dontSendNotification);
+
     row.limitTotal.setValue (shown.totalLimit(), juce::dontSendNotification);
 }
 
@@ -200,7 +211,7 @@ void OutputComponent::comboBoxChanged (juce::ComboBox* box)
     else
         m_settings.choosePreset (output, box->getSelectedId());
 
-    showOutput (output);
+    showOutput (output, presetPart);
     markTouched();
 }
 
@@ -229,7 +240,7 @@ void OutputComponent::sliderValueChanged (juce::Slider* slider)
         output >= 0)
     {
         m_settings.setDelay (output, slider->getValue());
-        showOutput (output);
+        showOutput (output, delayPart);
         markTouched();
     }
     else if (const auto limited = findRow ([slider] (const Row& row)
@@ -237,7 +248,7 @@ void OutputComponent::sliderValueChanged (juce::Slider* slider)
              limited >= 0)
     {
         m_settings.setLimit (limited, slider->getValue());
-        showOutput (limited);
+        showOutput (limited, limitPart);
         markTouched();
     }
 }

@@ -40,7 +40,16 @@ private:
     struct Row;
 
     void handleAsyncUpdate() override;
-    void showOutput (int output);
+    enum ShownPart
+    {
+        presetPart = 1,
+        delayPart = 2,
+        limitPart = 4,
+        allParts = 7
+    };
+
+    /** Shows what the settings hold in that part of the output's row, and the limit total. */
+    void showOutput (int output, int parts = allParts);
     void launchCustomEq (int output);
     int findRow (const std::function<bool (const Row&)>& matches) const;
 

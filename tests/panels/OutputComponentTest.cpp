@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "model/XmlHelper.h"
+#include "panels/OutputComponent.h"
+#include "support/ModalScript.h"
+#include "support/Snapshots.h"
+
+using amplora::test::ModalScript;
+
+namespace
+{
+constexpr int korva = 0, korvaM = 1, korva70 = 2;
+
+void deliverAsyncNotifications()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+template <typename T>
+std::vector<T*> allOf (juce::Component& root)
+{
+    std::vector<T*> found;
+
+    for (auto* child : root.getChildren())
+        if (auto* typed = dynamic_cast<T*> (child))
+            found.push_back (typed);
+
+    return found;
+}
+
+/** The panel on a device of the type's template, at the width the main window gives it. */
+struct Panel
+{
+    explicit Panel (int typeId, std::function<void (juce::XmlElement&)> prepare = {})
+        : device (*templates->GetDeviceTemplate (typeId))
+    {
+        if (prepare)
+            prepare (device);
+
+        panel = std::make_unique<OutputComponent> (&device, &templates.get(), DeviceInfo::getDeviceInfo (typeId));
+        panel->setSize (340, 360);
+    }
+
+    ~Panel() { panel.reset(); }
+
+    std::vector<juce::ComboBox*> boxes() { return allOf<juce::ComboBox> (*panel); }
+    std::vector<juce::Slider*> sliders() { return allOf<juce::Slider> (*panel); }
+
+    /** Output k's delay, delay total, limit and limit total. */
+    juce::Slider& slider (int output, int which) { return *sliders()[(size_t) (4 * output + which)]; }
+
+    juce::Label* label (const juce::String& text)
+    {
+        return ModalScript::find<juce::Label> (*panel, [&text] (juce::Label& l)
+                                               { return l.getText() == text; });
+    }
+
+    int stepOf (int blockId, int parameterId)
+    {
+        const auto* p = XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, blockId), "PARAMETER", parameterId);
+        return p != nullptr ? p->getIntAttribute ("StepValue") : -1;
+    }
+
+    juce::SharedResourcePointer<BinaryXmlWrapper> templates;
+    juce::XmlElement device;
+    std::unique_ptr<OutputComponent> panel;
+};
+
+void makeCustom (juce::XmlElement& device, int output, const juce::String& name)
+{
+    auto* record = XmlHelper::FindChildWithId (device.getChildByName ("OutputSelection"), "ComboBox", output);
+    record->setAttribute ("Value", name);
+    record->setAttribute ("SelId", OutputComponent::CustomPresetId);
+}
+} // namespace
+
+TEST (OutputComponent, OneRowPerOutputWithEverySpeakerPresetAndCustom)
+{
+    struct Case
+    {
+        int typeId;
+        juce::StringArray names;
+    };
+
+    for (const auto& c : { Case { korva, { "SPK1", "SPK2" } }, Case { korvaM, { "SPK1", "SPK2", "OUT3", "OUT4" } }, Case { korva70, { "SPK1" } } })
+    {
+        SCOPED_TRACE (c.typeId);
+        Panel p (c.typeId);
+        const auto boxes = p.boxes();
+        ASSERT_EQ ((int) boxes.size(), c.names.size());
+
+        for (auto* box : boxes)
+        {
+            EXPECT_EQ (box->getNumItems(), 61);
+            EXPECT_EQ (box->getItemText (0), "Flat");
+            EXPECT_EQ (box->getItemId (0), 1);
+            EXPECT_EQ (box->getItemText (60), "Custom...");
+            EXPECT_EQ (box->getItemId (60), OutputComponent::CustomPresetId);
+            EXPECT_EQ (box->getSelectedId(), 1) << "the template's Flat";
+        }
+
+        for (const auto& name : c.names)
+            EXPECT_NE (p.label (name), nullptr) << name;
+
+        EXPECT_EQ (allOf<juce::ToggleButton> (*p.panel).size(), boxes.size());
+        EXPECT_EQ (p.sliders().size(), 4 * boxes.size());
+    }
+}
+
+TEST (OutputComponent, RowsSitWhereTheLayoutPutsThem)
+{
+    Panel p (korvaM);
+    const auto boxX = 340 - 247;
+
+    for (int output = 0; output < 4; ++output)
+    {
+        SCOPED_TRACE (output);
+        const auto top = 66 + 73 * output;
+        EXPECT_EQ (p.boxes()[(size_t) output]->getBounds(), juce::Rectangle<int> (boxX, top, 226, 25));
+        EXPECT_EQ (p.slider (output, 0).getBounds(), juce::Rectangle<int> (boxX, top + 37, 46, 16));
+        EXPECT_EQ (p.slider (output, 1).getBounds(), juce::Rectangle<int> (boxX + 51, top + 37, 46, 16));
+        EXPECT_EQ (p.slider (output, 2).getBounds(), juce::Rectangle<int> (boxX + 102, top + 37, 46, 16));
+        EXPECT_EQ (p.slider (output, 3).getBounds(), juce::Rectangle<int> (boxX + 153, top + 37, 46, 16));
+        EXPECT_EQ (allOf<juce::ToggleButton> (*p.panel)[(size_t) output]->getBounds(), juce::Rectangle<int> (boxX + 207, top + 37, 16, 16));
+    }
+
+    EXPECT_EQ (p.label ("OUT3")->getBounds(), juce::Rectangle<int> (boxX / 2 - 22, 66 + 146, 60, 50));
+    EXPECT_EQ (p.label ("SPEAKER PRESET")->getBounds(), juce::Rectangle<int> (30, 15, 310, 19));
+}
+
+TEST (OutputComponent, TheKorva70ShowsNoLimit)
+{
+    Panel p (korva70);
+
+    EXPECT_FALSE (p.slider (0, 2).isVisible());
+    EXPECT_FALSE (p.slider (0, 3).isVisible());
+    EXPECT_FALSE (p.label ("LIMIT")->isVisible());
+    EXPECT_TRUE (p.slider (0, 0).isVisible());
+    EXPECT_TRUE (p.label ("OVLC")->isVisible());
+}
+
+TEST (OutputComponent, ATemplateDeviceIsUnchangedAndTouchedOnceWhenBuilt)
+{
+    Panel p (korva);
+    EXPECT_FALSE (p.panel->touched()) << "nothing is written before the message loop runs";
+
+    deliverAsyncNotifications();
+    EXPECT_TRUE (p.panel->touched()) << "the recorded presets were written again";
+    EXPECT_FALSE (p.panel->touched());
+    EXPECT_FALSE (p.panel->hasChanged()) << "the limit records made while building are no change";
+    EXPECT_NE (XmlHelper::FindChildWithId (p.device.getChildByName ("OutputSelection"), "Apm", 13), nullptr);
+}
+
+TEST (OutputComponent, WidgetsShowAndForwardTheUsersEdits)
+{
+    Panel p (korvaM);
+    deliverAsyncNotifications();
+    p.panel->touched();
+
+    p.boxes()[2]->setSelectedId (2, juce::sendNotificationAsync); // Ceiling 4in, V Lim 155
+    p.slider (2, 0).setValue (0.1, juce::sendNotificationAsync);
+    p.slider (2, 2).setValue (30.0, juce::sendNotificationAsync);
+    deliverAsyncNotifications();
+
+    EXPECT_EQ (p.stepOf (92, 0), 4);
+    EXPECT_DOUBLE_EQ (p.slider (2, 1).getValue(), 9.1);
+    EXPECT_EQ (p.stepOf (72, 7), 155);
+    EXPECT_NEAR (p.slider (2, 3).getValue(), 15.5, 1e-6);
+    EXPECT_EQ (p.slider (2, 3).getTextFromValue (p.slider (2, 3).getValue()), "15.5 Vpk");
+    EXPECT_TRUE (p.panel->touched());
+    EXPECT_TRUE (p.panel->hasChanged());
+
+    allOf<juce::ToggleButton> (*p.panel)[2]->triggerClick();
+    deliverAsyncNotifications();
+    EXPECT_EQ (p.stepOf (68, 5), 0) << "OVLC on";
+}
+
+TEST (OutputComponent, ACustomNameShowsWithNoItemSelectedEvenWhenAPresetHasIt)
+{
+    Panel p (korva, [] (juce::XmlElement& device)
+             { makeCustom (device, 1, "Flat"); });
+    const auto eqBefore = XmlHelper::FindFxWithId (&p.device, 24)->toString();
+    deliverAsyncNotifications();
+
+    auto* box = p.boxes()[1];
+    EXPECT_EQ (box->getSelectedId(), 0);
+    EXPECT_EQ (box->getText(), "Flat");
+    EXPECT_EQ (XmlHelper::FindFxWithId (&p.device, 24)->toString(), eqBefore) << "the Flat preset is not applied over the custom EQ";
+    EXPECT_EQ (XmlHelper::FindChildWithId (p.device.getChildByName ("OutputSelection"), "ComboBox", 1)->getIntAttribute ("SelId"), OutputComponent::CustomPresetId);
+}
+
+TEST (Snapshots, OutputComponent)
+{
+    {
+        Panel p (korvaM, [] (juce::XmlElement& device)
+                 {
+                     makeCustom (device, 1, "Custom");
+                     auto* selection = device.getChildByName ("OutputSelection");
+                     XmlHelper::FindChildWithId (selection, "ComboBox", 0)->setAttribute ("SelId", 2);
+                     XmlHelper::FindChildWithId (selection, "CheckBox", 4)->setAttribute ("Value", "On");
+                     XmlHelper::FindChildWithId (selection, "Delay", 10)->setAttribute ("Value", 12.5); });
+        deliverAsyncNotifications();
+        p.slider (3, 2).setValue (35.0, juce::sendNotificationAsync);
+        deliverAsyncNotifications();
+        amplora::test::snapshot (*p.panel, "OutputComponent-korvaMOneCustom");
+    }
+
+    for (const auto& [typeId, name] : { std::pair { korva, "korva" }, std::pair { korva70, "korva70" } })
+    {
+        Panel p (typeId);
+        deliverAsyncNotifications();
+        amplora::test::snapshot (*p.panel, juce::String ("OutputComponent-") + name);
+    }
+}
