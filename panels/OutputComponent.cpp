@@ -63,7 +63,8 @@ struct OutputComponent::Row
 
 OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info)
     : SetupComponent (device, templates, std::move (info)),
-      m_settings (*m_Device, *m_Templates, m_DevInfo, adoptUiState ("OutputSelection"))
+      m_settings (*m_Device, *m_Templates, m_DevInfo, adoptUiState ("OutputSelection")),
+      m_eqDialog (m_Templates, EQDialog::outputMode)
 {
     ColourScheme::applyColourScheme (m_lookAndFeel);
 
@@ -131,6 +132,7 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
 
+    m_eqDialog.setSize (330, 450);
     triggerAsyncUpdate();
 }
 
@@ -147,7 +149,7 @@ bool OutputComponent::hasChanged()
 
 bool OutputComponent::touched()
 {
-    const auto liveEdit = m_eqEditor != nullptr && m_settings.writeLiveEq (*m_eqEditor);
+    const auto liveEdit = m_settings.writeLiveEq (m_eqDialog);
     return takeTouched() || liveEdit;
 }
 
@@ -217,8 +219,7 @@ void OutputComponent::comboBoxChanged (juce::ComboBox* box)
 
 void OutputComponent::launchCustomEq (int output)
 {
-    if (m_eqEditor != nullptr)
-        m_settings.runCustomEq (output, *m_eqEditor);
+    m_settings.runCustomEq (output, m_eqDialog, *m_launcher, this);
 }
 
 void OutputComponent::buttonClicked (juce::Button* button)

@@ -29,6 +29,9 @@ public:
         device, so the amplifier follows. */
     bool touched() override;
 
+    /** How "Custom..." shows its dialog; the modal window unless a test scripts it. */
+    void setEqDialogLauncher (EQDialogLauncher& launcher) noexcept { m_launcher = &launcher; }
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -55,9 +58,10 @@ private:
 
     FlatLNF m_lookAndFeel;
     OutputSettings m_settings;
-    std::unique_ptr<OutputSettings::EqEditor> m_eqEditor;
+    EQDialog m_eqDialog;
     juce::Label m_title;
     juce::OwnedArray<Row> m_rows;
+    EQDialogLauncher* m_launcher = &EQDialogLauncher::modal();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputComponent)
 };

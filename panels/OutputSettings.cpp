@@ -147,7 +147,7 @@ bool OutputSettings::replaceBlock (Block block, int output, const juce::XmlEleme
     auto copy = std::make_unique<juce::XmlElement> (replacement);
     XmlHelper::PatchFxXml (copy.get(), output);
 
-    // An editor block made for another output must still land as this output's block.
+    // A dialog's block made for another output must still land as this output's block.
     for (auto* attribute : { "Name", "Id" })
         if (current->hasAttribute (attribute))
             copy->setAttribute (attribute, current->getStringAttribute (attribute));
@@ -341,7 +341,7 @@ void OutputSettings::writeLimit (int output)
 }
 
 //==============================================================================
-void OutputSettings::runCustomEq (int output, EqEditor& editor)
+void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround)
 {
     if (! isOutput (output))
         return;
@@ -360,16 +360,16 @@ void OutputSettings::runCustomEq (int output, EqEditor& editor)
 
     if (wasCustom)
     {
-        editor.setEQFromXml (findBlock (Block::eq, output), 0);
-        editor.setLimFromXml (findBlock (Block::limiter, output), 0);
-        editor.setLimVal ((int) (shown.maximum * 10.0f));
+        dialog.setEQFromXml (findBlock (Block::eq, output), 0);
+        dialog.setLimFromXml (findBlock (Block::limiter, output), 0);
+        dialog.setLimVal ((int) (shown.maximum * 10.0f));
     }
     else
     {
-        editor.setToFlat();
+        dialog.setToFlat();
     }
 
-    const auto confirmed = editor.run() != 0;
+    const auto confirmed = launcher.run (dialog, centreAround) != 0;
 
     if (! confirmed)
     {
@@ -385,7 +385,7 @@ void OutputSettings::runCustomEq (int output, EqEditor& editor)
         return;
     }
 
-    auto name = editor.getPresetName();
+    auto name = dialog.getPresetName();
 
     if (name.isEmpty())
         name = "Custom";
@@ -395,10 +395,10 @@ void OutputSettings::runCustomEq (int output, EqEditor& editor)
     shown.lastAppliedId = CustomPresetId;
     ComboBoxToXml ("ComboBox", name, output, CustomPresetId);
 
-    if (auto* eq = editor.getEQXml())
+    if (auto* eq = dialog.getEQXml())
         replaceBlock (Block::eq, output, *eq);
 
-    if (auto* limiter = editor.getLimXml())
+    if (auto* limiter = dialog.getLimXml())
         replaceBlock (Block::limiter, output, *limiter);
 
     finishChange (output, true);
@@ -424,12 +424,12 @@ void OutputSettings::showRecordOf (int output)
     shown.text = preset != nullptr ? preset->getStringAttribute ("Name") : (record != nullptr ? record->getStringAttribute ("Value") : juce::String());
 }
 
-bool OutputSettings::writeLiveEq (EqEditor& editor)
+bool OutputSettings::writeLiveEq (EQDialog& dialog)
 {
-    if (! editor.isCurrentlyModal() || ! editor.touched())
+    if (! dialog.isCurrentlyModal() || ! dialog.touched())
         return false;
 
-    if (auto* eq = editor.getEQXml())
+    if (auto* eq = dialog.getEQXml())
         replaceBlock (Block::eq, m_customOutput, *eq);
 
     return true;

@@ -2,6 +2,7 @@
 
 #include "model/BinaryXmlWrapper.h"
 #include "model/DeviceInfo.h"
+#include "panels/EQDialog.h"
 #include "panels/XmlParameter.h"
 
 /** What the output panel does to a Device element, without any widget. Per output: a speaker
@@ -43,37 +44,6 @@ public:
     static const XmlParameter m_paramVD3ZeroGainM;
     static const XmlParameter m_paramVD3ZeroGainH;
     static const XmlParameter m_paramSingleBandZeroGain;
-
-    /** The custom EQ and limiter dialog as the output panel drives it: the real dialog in a
-        modal window, or a scripted one in tests. */
-    class EqEditor
-    {
-    public:
-        virtual ~EqEditor() = default;
-
-        /** Loads an EQ block (selId 0) or selects a listed preset (selId its item id). */
-        virtual void setEQFromXml (juce::XmlElement* eq, int selId) = 0;
-        virtual void setLimFromXml (juce::XmlElement* limiter, int selId) = 0;
-        virtual void setLimVal (int tenthsOfVolt) = 0;
-
-        /** Selects the flat factory preset. */
-        virtual void setToFlat() = 0;
-
-        /** Shows the dialog and waits until it closes: 1 for OK, 0 for Cancel or closing. */
-        virtual int run() = 0;
-
-        virtual bool isCurrentlyModal() = 0;
-
-        /** Whether the user edited since the last call; the call clears that. */
-        virtual bool touched() = 0;
-
-        /** The chosen preset's name, empty when the settings are the user's own. */
-        virtual juce::String getPresetName() = 0;
-
-        /** The edited blocks, owned by the editor. */
-        virtual juce::XmlElement* getEQXml() = 0;
-        virtual juce::XmlElement* getLimXml() = 0;
-    };
 
     /** What one output shows. */
     struct Output
@@ -131,14 +101,14 @@ public:
 
     void setLimit (int output, double volts);
 
-    /** "Custom...": loads the editor with the output's custom EQ and limiter (or flat when it
-        has none), runs it, then keeps the result (OK) or returns the output to what it was
-        before (Cancel), its EQ block exactly. */
-    void runCustomEq (int output, EqEditor& editor);
+    /** "Custom...": loads the dialog (output mode) with the output's custom EQ and limiter,
+        or with Flat when it has none, runs it, then keeps the result (OK) or returns the
+        output to what it was before (Cancel), its EQ block exactly. */
+    void runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
 
-    /** While the editor runs modally: when the user edited, its EQ replaces the output's EQ
+    /** While the dialog runs modally: when the user edited, its EQ replaces the output's EQ
         block, so the amplifier follows; true then. */
-    bool writeLiveEq (EqEditor& editor);
+    bool writeLiveEq (EQDialog& dialog);
 
     /** A custom EQ or limiter was confirmed with a changed block (which OutputSelection does
         not show). */

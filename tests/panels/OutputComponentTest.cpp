@@ -2,8 +2,10 @@
 
 #include "model/XmlHelper.h"
 #include "panels/OutputComponent.h"
+#include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/Snapshots.h"
+#include "support/TestSupport.h"
 
 using amplora::test::ModalScript;
 
@@ -61,6 +63,7 @@ struct Panel
         return p != nullptr ? p->getIntAttribute ("StepValue") : -1;
     }
 
+    const amplora::test::ScopedTemporaryHome home; // the dialog lists no user presets
     juce::SharedResourcePointer<BinaryXmlWrapper> templates;
     juce::XmlElement device;
     std::unique_ptr<OutputComponent> panel;
@@ -187,6 +190,52 @@ TEST (OutputComponent, ACustomNameShowsWithNoItemSelectedEvenWhenAPresetHasIt)
     EXPECT_EQ (box->getText(), "Flat");
     EXPECT_EQ (XmlHelper::FindFxWithId (&p.device, 24)->toString(), eqBefore) << "the Flat preset is not applied over the custom EQ";
     EXPECT_EQ (XmlHelper::FindChildWithId (p.device.getChildByName ("OutputSelection"), "ComboBox", 1)->getIntAttribute ("SelId"), OutputComponent::CustomPresetId);
+}
+
+TEST (OutputComponent, CustomRunsTheRealDialogWhichTheDeviceFollowsUntilOkOrCancel)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display with a window manager";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    Panel p (korva);
+    deliverAsyncNotifications();
+    p.panel->touched();
+
+    struct Run
+    {
+        const char* button;
+        int gain;
+        int gainAfter;
+        int limitAfter;
+    };
+
+    for (const auto& run : { Run { "OK", 300, 300, 200 }, Run { "Cancel", 200, 300, 200 } })
+    {
+        SCOPED_TRACE (run.button);
+        int followed = -1;
+        ModalScript user ({ ModalScript::onWindow (EQDialogLauncher::title, [&] (juce::Component& modal)
+                                                   {
+                                                       auto* dialog = ModalScript::find<EQDialog> (modal);
+                                                       dialog->getGainSlider (0).setValue (run.gain, juce::sendNotificationSync);
+                                                       dialog->getVoltageSlider()->setValue (20.0, juce::sendNotificationSync);
+
+                                                       // The main window's poll while the dialog runs.
+                                                       if (p.panel->touched())
+                                                           followed = p.stepOf (22, 1);
+
+                                                       ModalScript::findButton (*dialog, run.button)->triggerClick(); }) });
+
+        p.boxes()[0]->setSelectedId (OutputComponent::CustomPresetId, juce::sendNotificationSync);
+
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (followed, run.gain);
+        EXPECT_EQ (p.stepOf (22, 1), run.gainAfter);
+        EXPECT_EQ (p.stepOf (34, 7), run.limitAfter);
+        EXPECT_EQ (p.boxes()[0]->getSelectedId(), 0);
+        EXPECT_EQ (p.boxes()[0]->getText(), "Custom");
+        EXPECT_TRUE (p.panel->hasChanged());
+    }
 }
 
 TEST (Snapshots, OutputComponent)

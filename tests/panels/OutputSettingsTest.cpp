@@ -2,6 +2,7 @@
 
 #include "model/XmlHelper.h"
 #include "panels/OutputSettings.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -19,89 +20,50 @@ struct Step
 
 std::ostream& operator<< (std::ostream& out, const Step& s) { return out << s.step << " \"" << s.display << '"'; }
 
-/** The custom EQ dialog as a user drives it: whileOpen plays the part of the user and of the
-    main window's poll, then the dialog closes with result. */
-class ScriptedEditor : public OutputSettings::EqEditor
+/** Plays the user's part in the custom EQ dialog: the dialog runs modally (in a window that is
+    not on the desktop) while whileOpen acts on it, as the user and the main window's poll
+    would, then it closes with result. */
+struct ScriptedLauncher : EQDialogLauncher
 {
-public:
-    explicit ScriptedEditor (BinaryXmlWrapper& templates)
+    int run (EQDialog& dialog, juce::Component*) override
     {
-        for (auto* preset : *templates.GetArrayOf (OutputEqPresets))
-            if (preset->getStringAttribute ("Name") == "Flat")
-                m_flat = preset;
-    }
-
-    void setEQFromXml (juce::XmlElement* eq, int) override
-    {
-        calls.add ("setEQFromXml");
-
-        if (eq != nullptr)
-            m_eq = std::make_unique<juce::XmlElement> (*eq);
-    }
-
-    void setLimFromXml (juce::XmlElement* limiter, int) override
-    {
-        calls.add ("setLimFromXml");
-
-        if (limiter != nullptr)
-            m_limiter = std::make_unique<juce::XmlElement> (*limiter);
-    }
-
-    void setLimVal (int tenths) override
-    {
-        calls.add ("setLimVal " + juce::String (tenths));
-        setVoltage (tenths);
-    }
-
-    void setToFlat() override
-    {
-        calls.add ("setToFlat");
-        m_eq = std::make_unique<juce::XmlElement> (*m_flat->getChildElement (0));
-        m_limiter = std::make_unique<juce::XmlElement> (*m_flat->getChildElement (1));
-        presetName = "Flat";
-    }
-
-    int run() override
-    {
-        m_modal = true;
+        juce::DialogWindow window (title, juce::Colours::white, true, false);
+        window.setContentNonOwned (&dialog, true);
+        window.enterModalState (false, nullptr, false);
 
         if (whileOpen)
-            whileOpen (*this);
+            whileOpen (dialog);
 
-        m_modal = false;
+        window.exitModalState (result);
+        window.clearContentComponent();
         return result;
     }
 
-    bool isCurrentlyModal() override { return m_modal; }
-    bool touched() override { return std::exchange (m_edited, false); }
-    juce::String getPresetName() override { return presetName; }
-    juce::XmlElement* getEQXml() override { return m_eq.get(); }
-    juce::XmlElement* getLimXml() override { return m_limiter.get(); }
-
-    /** The user moves one band's gain: the preset selection is cleared. */
-    void setGain (int band, int step)
-    {
-        m_eq->getChildElement (4 * band + 1)->setAttribute ("StepValue", step);
-        presetName = {};
-        m_edited = true;
-    }
-
-    void setVoltage (int tenths)
-    {
-        if (auto* limit = XmlHelper::FindChildWithId (m_limiter.get(), "PARAMETER", 7))
-            limit->setAttribute ("StepValue", tenths);
-    }
-
+    std::function<void (EQDialog&)> whileOpen;
     int result = 1;
-    juce::String presetName;
-    juce::StringArray calls;
-    std::function<void (ScriptedEditor&)> whileOpen;
-
-private:
-    const juce::XmlElement* m_flat = nullptr;
-    std::unique_ptr<juce::XmlElement> m_eq, m_limiter;
-    bool m_modal = false, m_edited = false;
 };
+
+void setGain (EQDialog& dialog, int band, int step)
+{
+    dialog.getGainSlider (band).setValue (step, juce::sendNotificationSync);
+}
+
+void setVoltage (EQDialog& dialog, double volts)
+{
+    dialog.getVoltageSlider()->setValue (volts, juce::sendNotificationSync);
+}
+
+/** Chooses a preset of the dialog's list by its name. */
+void choose (EQDialog& dialog, const juce::String& name)
+{
+    auto& list = dialog.getPresetList();
+
+    for (int index = 0; index < list.getNumItems(); ++index)
+        if (list.getItemText (index) == name)
+            list.setSelectedId (list.getItemId (index), juce::sendNotificationSync);
+
+    ASSERT_EQ (dialog.getPresetName(), name);
+}
 
 class OutputSettingsTest : public ::testing::Test
 {
@@ -150,7 +112,20 @@ protected:
 
     void setVoltageLimit (int output, int tenths) { parameter (XmlHelper::m_apmFxIds[output], 7)->setAttribute ("StepValue", tenths); }
 
+    /** Runs "Custom..." on the output with the real dialog, scripted. */
+    void runCustomEq (int output, std::function<void (EQDialog&)> whileOpen = {}, int result = 1)
+    {
+        m_launcher.whileOpen = std::move (whileOpen);
+        m_launcher.result = result;
+        m_settings->runCustomEq (output, m_dialog, m_launcher);
+    }
+
+    const amplora::test::ScopedTemporaryHome m_home; // no user presets in the dialog
     juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
+    EQDialog m_dialog { &m_templates.get(), EQDialog::outputMode };
+    ScriptedLauncher m_launcher;
+
+    void SetUp() override { m_dialog.setSize (330, 450); }
     DeviceInfo m_info;
     std::unique_ptr<juce::XmlElement> m_device;
     std::unique_ptr<OutputSettings> m_settings;
@@ -262,19 +237,20 @@ TEST_F (OutputSettingsTest, AfterAReloadTheLimitStillRisesToTheAppliedMaximum)
     struct Case
     {
         const char* name;
-        std::function<void (OutputSettings&, ScriptedEditor&)> apply;
+        std::function<void()> apply;
         int maximumTenths;
     };
 
     const Case cases[] = {
-        { "preset with a limiter", [] (OutputSettings& s, ScriptedEditor&)
-          { s.choosePreset (0, flatId); },
+        { "preset with a limiter", [this]
+          { m_settings->choosePreset (0, flatId); },
           500 },
-        { "preset without one after it", [] (OutputSettings& s, ScriptedEditor&)
-          { s.choosePreset (0, ceiling4inId); s.choosePreset (0, brightId); },
+        { "preset without one after it", [this]
+          { m_settings->choosePreset (0, ceiling4inId); m_settings->choosePreset (0, brightId); },
           155 },
-        { "custom limiter", [] (OutputSettings& s, ScriptedEditor& editor)
-          { editor.whileOpen = [] (ScriptedEditor& e) { e.setVoltage (316); }; s.runCustomEq (0, editor); },
+        { "custom limiter", [this]
+          { runCustomEq (0, [] (EQDialog& d)
+                         { setVoltage (d, 31.6); }); },
           316 },
     };
 
@@ -282,8 +258,8 @@ TEST_F (OutputSettingsTest, AfterAReloadTheLimitStillRisesToTheAppliedMaximum)
     {
         SCOPED_TRACE (c.name);
         useDevice (korva);
-        ScriptedEditor editor (*m_templates);
-        c.apply (build(), editor);
+        build();
+        c.apply();
         m_settings->setLimit (0, 10.0);
         ASSERT_EQ (limitStep (0), 100);
 
@@ -358,8 +334,7 @@ TEST_F (OutputSettingsTest, ACustomOutputsDynamicsUseTheFlatPresetsBandGains)
     settings.setDynamics (0, true);
     ASSERT_EQ (stepOf (26, 31).step, 39);
 
-    ScriptedEditor editor (*m_templates);
-    settings.runCustomEq (0, editor);
+    runCustomEq (0);
 
     EXPECT_EQ (stepOf (26, 31).step, 37);
     EXPECT_EQ (stepOf (26, 5).step, 0);
@@ -444,17 +419,14 @@ TEST_F (OutputSettingsTest, CustomEqConfirmedReplacesTheEqAndLimiter)
 {
     useDevice (korvaM);
     auto& settings = build();
-    ScriptedEditor editor (*m_templates);
-    editor.whileOpen = [] (ScriptedEditor& e)
-    {
-        e.setGain (1, 300);
-        e.setVoltage (250);
-    };
-
     settings.setLimit (2, 40.0);
-    settings.runCustomEq (2, editor);
 
-    EXPECT_EQ (editor.calls, juce::StringArray ("setToFlat"));
+    runCustomEq (2, [] (EQDialog& dialog)
+                 {
+                     EXPECT_EQ (dialog.getPresetName(), "Flat") << "a first custom EQ starts flat";
+                     setGain (dialog, 1, 300);
+                     setVoltage (dialog, 25.0); });
+
     EXPECT_EQ (block (64)->getStringAttribute ("Name"), "EQ3 Preset");
     EXPECT_EQ (stepOf (64, 5).step, 300);
     EXPECT_EQ (block (72)->getStringAttribute ("Name"), "Apm3 Preset");
@@ -468,35 +440,36 @@ TEST_F (OutputSettingsTest, CustomEqConfirmedReplacesTheEqAndLimiter)
     EXPECT_TRUE (settings.hasConfirmedCustomChange());
 
     // Opened again, the dialog starts from what the output holds, at the custom maximum.
-    editor.calls.clear();
-    editor.whileOpen = {};
-    editor.presetName = "Flat";
-    settings.runCustomEq (2, editor);
-    EXPECT_EQ (editor.calls, juce::StringArray ({ "setEQFromXml", "setLimFromXml", "setLimVal 250" }));
+    runCustomEq (2, [] (EQDialog& dialog)
+                 {
+                     EXPECT_EQ (dialog.getGainSlider (1).getValue(), 300.0);
+                     EXPECT_NEAR (dialog.getVoltageSlider()->getValue(), 25.0, 1e-5);
+                     EXPECT_EQ (dialog.getPresetName(), "");
+                     choose (dialog, "Flat"); });
+
     EXPECT_EQ (settings.getOutput (2).text, "Flat") << "a custom EQ named after a preset";
     EXPECT_EQ (settings.getOutput (2).selectedId, 0) << "is not that preset";
     EXPECT_EQ (record ("ComboBox", 2)->getIntAttribute ("SelId"), custom);
-    EXPECT_EQ (stepOf (64, 5).step, 300);
+    EXPECT_EQ (stepOf (64, 5).step, 240);
+    EXPECT_EQ (limitStep (2), 400) << "Flat's limiter is above the user's limit";
 }
 
 TEST_F (OutputSettingsTest, OnlyAConfirmedChangedBlockCountsAsAChange)
 {
     useDevice (korva);
+    build();
+    runCustomEq (0); // custom from now on, as the dialog writes Flat
+
     auto& settings = build();
-    ScriptedEditor editor (*m_templates);
-    settings.choosePreset (0, flatId);
+    runCustomEq (0);
+    EXPECT_FALSE (settings.hasConfirmedCustomChange()) << "confirmed as it was";
 
-    settings.runCustomEq (0, editor); // Flat over Flat
-    EXPECT_FALSE (settings.hasConfirmedCustomChange());
+    const auto edit = [] (EQDialog& d)
+    { setGain (d, 0, 250); };
+    runCustomEq (0, edit, 0);
+    EXPECT_FALSE (settings.hasConfirmedCustomChange()) << "cancelled";
 
-    editor.result = 0;
-    editor.whileOpen = [] (ScriptedEditor& e)
-    { e.setGain (0, 250); };
-    settings.runCustomEq (0, editor);
-    EXPECT_FALSE (settings.hasConfirmedCustomChange());
-
-    editor.result = 1;
-    settings.runCustomEq (0, editor);
+    runCustomEq (0, edit);
     EXPECT_TRUE (settings.hasConfirmedCustomChange());
 }
 
@@ -504,26 +477,26 @@ TEST_F (OutputSettingsTest, WhileTheDialogRunsEachEditReachesTheEqBlock)
 {
     useDevice (korvaM);
     auto& settings = build();
-    ScriptedEditor editor (*m_templates);
     std::vector<int> seen;
     std::vector<bool> polls;
 
-    editor.whileOpen = [&] (ScriptedEditor& e)
-    {
-        polls.push_back (settings.writeLiveEq (e)); // nothing edited yet
-        e.setGain (3, 290);
-        polls.push_back (settings.writeLiveEq (e));
-        seen.push_back (stepOf (66, 13).step);
-        polls.push_back (settings.writeLiveEq (e));
-    };
-    editor.result = 0;
+    runCustomEq (
+        3,
+        [&] (EQDialog& dialog)
+        {
+            polls.push_back (settings.writeLiveEq (dialog)); // Flat, loaded for the first custom EQ
+            polls.push_back (settings.writeLiveEq (dialog));
+            setGain (dialog, 3, 290);
+            polls.push_back (settings.writeLiveEq (dialog));
+            seen.push_back (stepOf (66, 13).step);
+            EXPECT_EQ (block (66)->getStringAttribute ("Name"), "EQ4 Preset");
+        },
+        0);
 
-    settings.runCustomEq (3, editor);
-
-    EXPECT_EQ (polls, (std::vector<bool> { false, true, false }));
+    EXPECT_EQ (polls, (std::vector<bool> { true, false, true }));
     EXPECT_EQ (seen, std::vector<int> { 290 });
-    EXPECT_EQ (block (66)->getStringAttribute ("Name"), "EQ4 Preset");
-    EXPECT_FALSE (settings.writeLiveEq (editor)) << "not once the dialog is closed";
+    setGain (m_dialog, 3, 280);
+    EXPECT_FALSE (settings.writeLiveEq (m_dialog)) << "not once the dialog is closed";
 }
 
 TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)
@@ -531,24 +504,25 @@ TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)
     struct Case
     {
         const char* name;
-        std::function<void (OutputSettings&, ScriptedEditor&)> before;
+        std::function<void()> before;
         int selectedId;
         juce::String text;
         int selId;
     };
 
     const Case cases[] = {
-        { "custom output", [] (OutputSettings& s, ScriptedEditor& e)
-          { e.whileOpen = [] (ScriptedEditor& x) { x.setGain (0, 260); x.presetName = "Mine"; }; s.runCustomEq (1, e); },
+        { "custom output", [this]
+          { runCustomEq (1, [] (EQDialog& d)
+                         { choose (d, "SUB"); }); },
           0,
-          "Mine",
+          "SUB",
           custom },
-        { "first custom", [] (OutputSettings& s, ScriptedEditor&)
-          { s.choosePreset (1, ceiling4inId); },
+        { "first custom", [this]
+          { m_settings->choosePreset (1, ceiling4inId); },
           ceiling4inId,
           "Ceiling 4in",
           ceiling4inId },
-        { "first custom without a record", [this] (OutputSettings&, ScriptedEditor&)
+        { "first custom without a record", [this]
           { m_device->getChildByName ("OutputSelection")->deleteAllChildElementsWithTagName ("ComboBox"); },
           0,
           "",
@@ -560,20 +534,21 @@ TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)
         SCOPED_TRACE (c.name);
         useDevice (korva);
         auto& settings = build();
-        ScriptedEditor editor (*m_templates);
-        c.before (settings, editor);
+        c.before();
         const auto before = juce::XmlElement (*m_device->getChildByName ("TESSORA"));
         const auto changedBefore = settings.hasConfirmedCustomChange();
 
-        editor.result = 0;
-        editor.presetName = "Flat";
-        editor.whileOpen = [&settings] (ScriptedEditor& e)
-        {
-            e.setGain (2, 200);
-            e.setVoltage (100);
-            settings.writeLiveEq (e);
-        };
-        settings.runCustomEq (1, editor);
+        runCustomEq (
+            1,
+            [&settings] (EQDialog& dialog)
+            {
+                choose (dialog, "Low Cut");
+                settings.writeLiveEq (dialog);
+                setGain (dialog, 2, 200);
+                setVoltage (dialog, 10.0);
+                settings.writeLiveEq (dialog);
+            },
+            0);
 
         EXPECT_TRUE (m_device->getChildByName ("TESSORA")->isEquivalentTo (&before, false)) << "every block returns exactly";
         EXPECT_EQ (settings.getOutput (1).selectedId, c.selectedId);
@@ -601,8 +576,7 @@ TEST_F (OutputSettingsTest, TheKorva70HasNoUserLimit)
         EXPECT_EQ (parameter (34, 7), nullptr) << presetId;
     }
 
-    ScriptedEditor editor (*m_templates);
-    settings.runCustomEq (0, editor);
+    runCustomEq (0);
     EXPECT_NE (block (34), nullptr);
     EXPECT_EQ (parameter (34, 7), nullptr) << "nor after a custom limiter";
     EXPECT_EQ (record ("Apm", 12)->hasAttribute ("Max"), false);
