@@ -127,7 +127,7 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
 
     // What restoring added (a limit record per output) is no change of the user's.
     if (m_SavedCopy != nullptr)
-        m_SavedCopy = std::make_unique<juce::XmlElement> (*m_Device->getChildByName ("OutputSelection"));
+        m_SavedCopy = std::make_unique<juce::XmlElement> (m_settings.getSelection());
 
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
@@ -144,7 +144,7 @@ OutputComponent::~OutputComponent()
 //==============================================================================
 bool OutputComponent::hasChanged()
 {
-    return differsFromSavedCopy (*m_Device->getChildByName ("OutputSelection")) || m_settings.hasConfirmedCustomChange();
+    return differsFromSavedCopy (m_settings.getSelection()) || m_settings.hasConfirmedCustomChange();
 }
 
 bool OutputComponent::touched()

@@ -75,6 +75,9 @@ public:
     bool is70V() const noexcept { return m_is70V; }
     const Output& getOutput (int output) const { return m_outputs[(size_t) output]; }
 
+    /** The OutputSelection element the settings are recorded in. */
+    const juce::XmlElement& getSelection() const noexcept { return m_selection; }
+
     /** The speaker presets a preset box lists, in template order; presets without a name or
         an Id, or with an Id listed before, are left out. */
     const std::vector<PresetItem>& getPresetItems() const noexcept { return m_presetItems; }
