@@ -2,22 +2,11 @@
 
 #include "model/XmlHelper.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/ComboBoxText.h"
 
 namespace
 {
 constexpr int maxInputs = 4;
-
-/** Shows a text with no item selected, also when an item has that text (setText would select
-    that item, and so apply its preset over a custom EQ of the same name). */
-void showUnlisted (juce::ComboBox& box, const juce::String& text)
-{
-    box.setSelectedId (0, juce::dontSendNotification);
-
-    if (auto* shown = dynamic_cast<juce::Label*> (box.getChildComponent (0)))
-        shown->setText (text, juce::dontSendNotification);
-
-    box.repaint();
-}
 
 /** Same filter settings, whatever the texts that describe them. */
 bool sameSteps (const juce::XmlElement& a, const juce::XmlElement& b)
@@ -90,7 +79,7 @@ void InputComponent::showRecord (int input, const juce::XmlElement* record)
     if (selId == CustomEqId)
     {
         m_customMarkers[input] = CustomEqId;
-        showUnlisted (box, value);
+        showTextUnselected (box, value);
         return;
     }
 
@@ -181,7 +170,7 @@ void InputComponent::editCustomEq (int input)
     {
         const auto name = m_EQDialog.getPresetName();
         const auto shown = name.isNotEmpty() ? name : juce::String ("Custom");
-        showUnlisted (*m_boxes[input], shown);
+        showTextUnselected (*m_boxes[input], shown);
         ComboBoxToXml ("ComboBox", shown, input, CustomEqId);
 
         if (backup != nullptr)

@@ -1,22 +1,10 @@
 #include "panels/OutputComponent.h"
 
 #include "widgets/ColourScheme.h"
+#include "widgets/ComboBoxText.h"
 
 namespace
 {
-/** Shows a text with no item selected, also a text that names an item: ComboBox::setText
-    would select that item (a custom EQ named "Flat" is not the Flat preset). */
-void showUnselectedText (juce::ComboBox& box, const juce::String& text)
-{
-    box.setSelectedId (0, juce::dontSendNotification);
-
-    for (auto* child : box.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            label->setText (text, juce::dontSendNotification);
-
-    box.repaint();
-}
-
 void styleBarSlider (juce::Slider& slider, double maximum, double interval, const juce::String& suffix)
 {
     slider.setSliderStyle (juce::Slider::LinearBarVertical);
@@ -172,7 +160,7 @@ void OutputComponent::showOutput (int output, int parts)
         if (shown.selectedId > 0)
             row.preset.setSelectedId (shown.selectedId, juce::dontSendNotification);
         else
-            showUnselectedText (row.preset, shown.text);
+            showTextUnselected (row.preset, shown.text);
 
         row.dynamics.setToggleState (shown.dynamicsOn, juce::dontSendNotification);
     }
