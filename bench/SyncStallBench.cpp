@@ -2,8 +2,8 @@
 
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
+#include "panels/InputComponent.h"
 #include "support/ConnectedAmplifier.h"
-#include "support/EditingPanel.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
@@ -45,6 +45,23 @@ private:
 
     double m_last = 0;
 };
+
+/** Edits a user makes through the real panels of the selected KORVA M, each changing what the
+    amplifier is sent, in the order they are made again and again. */
+std::vector<std::function<void()>> editsThroughThePanels (MainContentComponent& window)
+{
+    std::vector<std::function<void()>> edits;
+    const auto& panels = window.getPanels();
+
+    if (auto* inputs = dynamic_cast<InputComponent*> (panels[SetupTabSelector::inputsTab]))
+    {
+        for (const int presetId : { 2, 1 })
+            edits.push_back ([inputs, presetId]
+                             { inputs->getComboBox (0).setSelectedId (presetId, juce::sendNotificationAsync); });
+    }
+
+    return edits;
+}
 } // namespace
 
 bool RunSyncStallBench()
@@ -57,9 +74,7 @@ bool RunSyncStallBench()
     amplora::test::ScriptedMessageBoxes boxes;
     SynchroniseAlways synchronise;
     MainContentComponent window (boxes);
-    amplora::test::EditingPanel* panel = nullptr;
     window.setDeviceDialogs ({ &synchronise, &FirmwareUpdateDialog::modal(), {} });
-    window.setPanelFactory (amplora::test::EditingPanel::factory (panel));
 
     auto* loop = juce::MessageManager::getInstance();
     amplifier.PlugIn();
@@ -70,7 +85,9 @@ bool RunSyncStallBench()
 
     window.programSelectedDevice();
 
-    if (! window.isSyncEnabled() || panel == nullptr)
+    const auto userEdits = editsThroughThePanels (window);
+
+    if (! window.isSyncEnabled() || userEdits.empty())
     {
         std::fputs ("sync:   FAILED, synchronisation did not start\n", stderr);
         return false;
@@ -83,7 +100,7 @@ bool RunSyncStallBench()
 
     while (juce::Time::getMillisecondCounter() < end)
     {
-        panel->edit();
+        userEdits[(size_t) edits % userEdits.size()]();
         ++edits;
         loop->runDispatchLoopUntil (editEveryMs);
     }
