@@ -13,7 +13,9 @@
 #include "device/SettingsBlob.h"
 #include "device/TessoraCodec.h"
 #include "model/PasswordHash.h"
+#include "model/XmlHelper.h"
 #include "panels/InputComponent.h"
+#include "panels/OutputComponent.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/EditingPanel.h"
 #include "support/ModalScript.h"
@@ -306,6 +308,24 @@ protected:
         ASSERT_EQ (content->getApplication()->getChildElementAllSubText ("Title", {}), title);
     }
 
+    /** The Id of the first speaker preset whose limiter allows more than that many tenths of a
+        volt; 0 when there is none. */
+    int speakerPresetLimitingAbove (int tenthsOfVolt) const
+    {
+        const juce::SharedResourcePointer<BinaryXmlWrapper> templates;
+
+        for (const auto* preset : *templates->GetArrayOf (SpeakerPresets))
+        {
+            const auto* limiter = XmlHelper::FindChildWithId (preset, "EFFECT", 34);
+            const auto* limit = XmlHelper::FindChildWithId (limiter, "PARAMETER", 7);
+
+            if (limit != nullptr && limit->getIntAttribute ("StepValue") > tenthsOfVolt)
+                return preset->getIntAttribute ("Id");
+        }
+
+        return 0;
+    }
+
     template <typename Panel>
     Panel& panel (int tab)
     {
@@ -402,6 +422,47 @@ TEST_F (PanelsEndToEnd, EveryPanelsEditsReachASynchronisedAmplifier)
     settle();
     expectAmplifierHolds();
     shot ("panels-in1-cancelled");
+
+    // OUTPUTS: SPK1 a speaker preset that limits above 30 V, then limit, delay and OVLC.
+    chooseTab (SetupTabSelector::outputsTab);
+    auto& outputs = panel<OutputComponent> (SetupTabSelector::outputsTab);
+    const auto spk1Parameter = [this] (int blockId, int parameterId)
+    {
+        const auto* block = XmlHelper::FindFxWithId (card().getXml(), blockId);
+        const auto* parameter = XmlHelper::FindChildWithId (block, "PARAMETER", parameterId);
+        return parameter == nullptr ? juce::String ("none") : parameter->getStringAttribute ("StepValue");
+    };
+    const auto spk1Slider = [&outputs] (double maximum)
+    {
+        return ModalScript::find<juce::Slider> (outputs, [maximum] (juce::Slider& slider)
+                                                { return slider.isEnabled() && slider.getMaximum() == maximum; });
+    };
+
+    const auto presetAbove30V = speakerPresetLimitingAbove (300);
+    ASSERT_GT (presetAbove30V, 0);
+    expectEditReaches ("spk1-preset", [&]
+                       { ModalScript::find<juce::ComboBox> (outputs)->setSelectedId (presetAbove30V, juce::sendNotificationAsync); });
+    EXPECT_GT (spk1Parameter (34, 7).getIntValue(), 300);
+
+    expectEditReaches ("spk1-limit", [&]
+                       { spk1Slider (50.0)->setValue (30.0, juce::sendNotificationAsync); });
+    EXPECT_EQ (spk1Parameter (34, 7), "300") << "V Lim in tenths of a volt";
+
+    expectEditReaches ("spk1-delay", [&]
+                       { spk1Slider (120.0)->setValue (10.0, juce::sendNotificationAsync); });
+    EXPECT_EQ (spk1Parameter (88, 0), "480") << "samples at 48 per ms";
+
+    // OVLC ends on; a device that has it on already goes off first.
+    auto* ovlc = ModalScript::find<juce::ToggleButton> (outputs);
+    ASSERT_NE (ovlc, nullptr);
+    const auto switches = ovlc->getToggleState() ? std::vector<bool> { false, true } : std::vector<bool> { true };
+
+    for (const bool on : switches)
+    {
+        expectEditReaches (on ? "spk1-ovlc-on" : "spk1-ovlc-off", [ovlc]
+                           { ovlc->triggerClick(); });
+        EXPECT_EQ (spk1Parameter (26, 5), on ? "0" : "1") << "the compressor of SPK1 on or bypassed";
+    }
 
     // Another card: synchronisation ends, and no card stays marked.
     content->getDiagramView()->selectDevice (1, false);
