@@ -1,6 +1,7 @@
 #include "app/SetupPanels.h"
 
 #include "panels/InputComponent.h"
+#include "panels/MatrixComponent.h"
 #include "panels/OutputComponent.h"
 
 namespace
@@ -31,8 +32,8 @@ void makeSetupPanels (juce::OwnedArray<SetupComponent>& panels,
     // Input tab.
     addPanel<InputComponent> (panels, device, templates, info);
 
-    // Matrix tab.
-    addPanel<EmptyPanel> (panels, device, templates, info);
+    // Matrix tab: the device's own matrix, showing the preset it recorded.
+    panels.add (std::make_unique<MatrixComponent> (&device, &templates, info, 0, -1));
 
     // Output tab.
     addPanel<OutputComponent> (panels, device, templates, info);

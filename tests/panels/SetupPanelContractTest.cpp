@@ -2,6 +2,7 @@
 
 #include "panels/GPOComponent.h"
 #include "panels/InputComponent.h"
+#include "panels/MatrixComponent.h"
 #include "panels/OutputComponent.h"
 #include "panels/SetupComponent.h"
 #include "support/ModalScript.h"
@@ -112,6 +113,16 @@ const PanelUnderContract panelsUnderContract[] = {
       { return std::make_unique<OutputComponent> (device, templates, info); },
       [] (SetupComponent& panel)
       { amplora::test::ModalScript::find<juce::ToggleButton> (panel)->triggerClick(); } },
+    { "MatrixComponent",
+      "MatrixSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<MatrixComponent> (device, templates, info, 0, -1); },
+      [] (SetupComponent& panel)
+      {
+          // The selected point, switched: every device has it.
+          auto& matrix = dynamic_cast<MatrixComponent&> (panel);
+          matrix.clickAt (matrix.getLayout().getCell (matrix.getSelectedPoint()).getCentre());
+      } },
 };
 
 void deliverAsyncNotifications()

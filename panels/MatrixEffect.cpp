@@ -1,0 +1,85 @@
+#include "panels/MatrixEffect.h"
+
+#include "model/XmlHelper.h"
+
+MatrixEffect::MatrixEffect (juce::XmlElement* effect, juce::uint8 paramBase) noexcept
+    : m_effect (effect),
+      m_paramBase (paramBase)
+{
+}
+
+juce::XmlElement* MatrixEffect::findParameter (int point) const
+{
+    if (point < 0 || point >= numPoints)
+        return nullptr;
+
+    return XmlHelper::FindChildWithId (m_effect, "PARAMETER", m_paramBase + point);
+}
+
+std::optional<float> MatrixEffect::readGain (int point) const
+{
+    if (const auto* parameter = findParameter (point))
+        return gainOf (*parameter);
+
+    return {};
+}
+
+void MatrixEffect::writeGain (int point, float dB)
+{
+    if (auto* parameter = findParameter (point))
+    {
+        parameter->setAttribute ("DisplayValue", gainText (dB));
+        parameter->setAttribute ("StepValue", (int) (dB * 2.0f));
+    }
+}
+
+void MatrixEffect::copyPresetGains (const juce::XmlElement& preset)
+{
+    const auto* presetEffect = preset.getChildByName ("EFFECT");
+
+    if (presetEffect == nullptr)
+        return;
+
+    // By position in the preset, by Id in the effect: a step effect numbers its points from
+    // its own base, and one that lacks a point must not shift the others.
+    int point = 0;
+
+    for (const auto* source : presetEffect->getChildWithTagNameIterator ("PARAMETER"))
+    {
+        if (point >= numPoints)
+            break;
+
+        if (auto* target = findParameter (point++))
+            for (const auto* attribute : { "DisplayValue", "StepValue" })
+                if (source->hasAttribute (attribute))
+                    target->setAttribute (attribute, source->getStringAttribute (attribute));
+    }
+}
+
+std::optional<float> MatrixEffect::gainOf (const juce::XmlElement& parameter)
+{
+    const auto display = parameter.getStringAttribute ("DisplayValue");
+
+    if (display.containsAnyOf ("0123456789"))
+        return display.getFloatValue();
+
+    if (parameter.hasAttribute ("StepValue"))
+        return (float) parameter.getIntAttribute ("StepValue") * 0.5f;
+
+    return {};
+}
+
+juce::String MatrixEffect::gainText (float dB)
+{
+    // Adding zero turns -0.0 into 0.0, which would otherwise be written "-0.0 dB".
+    return juce::String::formatted ("%.1f dB", (double) dB + 0.0);
+}
+
+juce::XmlElement* MatrixEffect::findDeviceMatrix (juce::XmlElement& device, const BinaryXmlWrapper& templates, int typeId)
+{
+    if (auto* effect = XmlHelper::FindFxWithId (&device, deviceMatrixId))
+        return effect;
+
+    XmlHelper::CopyFxXml (&device, XmlHelper::FindFxWithId (templates.GetDeviceTemplate (typeId), deviceMatrixId));
+    return XmlHelper::FindFxWithId (&device, deviceMatrixId);
+}

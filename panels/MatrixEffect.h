@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/BinaryXmlWrapper.h"
+
+/** The 16 cross-point gains of a matrix effect, read and written in its PARAMETERs.
+
+    Point p (input p & 3 to output p >> 2) is the PARAMETER whose Id is the parameter base
+    plus p: the device's "Matrix4x4 Preset" counts from 0, each "Matrix Step" effect of a
+    GPI's matrix modulation from its own base. A gain is the DisplayValue in dB, or half the
+    StepValue where the effect was read back from an amplifier and carries no DisplayValue. */
+class MatrixEffect
+{
+public:
+    static constexpr int numPoints = 16;
+    static constexpr int deviceMatrixId = 20;
+
+    /** A cross point that is off, and one whose output a GPI's matrix drives. */
+    static constexpr float offGainDb = -30.5f;
+    static constexpr float dontCareGainDb = 0.5f;
+
+    /** Neither element is owned; a null effect reads every point as off and writes nothing. */
+    MatrixEffect (juce::XmlElement* effect, juce::uint8 paramBase) noexcept;
+
+    juce::XmlElement* getElement() const noexcept { return m_effect; }
+
+    /** The point's PARAMETER, or null when the effect lacks it. */
+    juce::XmlElement* findParameter (int point) const;
+
+    /** The point's gain in dB; nothing when its PARAMETER is missing or holds no gain. */
+    std::optional<float> readGain (int point) const;
+
+    /** DisplayValue ("-6.0 dB") and StepValue (dB x 2, towards zero); a missing PARAMETER is
+        skipped. */
+    void writeGain (int point, float dB);
+
+    /** Copies the gains of a matrix preset's first EFFECT, its k-th PARAMETER to point k. */
+    void copyPresetGains (const juce::XmlElement& preset);
+
+    /** The gain a PARAMETER holds, as readGain() reads it. */
+    static std::optional<float> gainOf (const juce::XmlElement& parameter);
+
+    /** "%.1f dB", as the amplifier's own texts are written. */
+    static juce::String gainText (float dB);
+
+    /** The device's matrix effect (EFFECT Id 20 of its TESSORA). A TESSORA that lacks one is
+        given a copy of the device template's; null only when the device has no TESSORA. */
+    static juce::XmlElement* findDeviceMatrix (juce::XmlElement& device, const BinaryXmlWrapper& templates, int typeId);
+
+private:
+    juce::XmlElement* m_effect;
+    juce::uint8 m_paramBase;
+};
