@@ -30,8 +30,11 @@ MatrixComponent::MatrixComponent (juce::XmlElement* xml, BinaryXmlWrapper* templ
     addAndMakeVisible (m_title);
 
     m_effect = MatrixEffect (findMatrixEffect (*xml), paramBase);
-    m_effectCopy = std::make_unique<juce::XmlElement> (*m_effect.getElement());
 
+    // The points a device lacks are off, whatever its document holds (the KORVA templates
+    // carry the 4 x 4 defaults). They are written so before the copy that tells an edit, as
+    // marking the outputs no GPI drives would write them anyway: an untouched document stays
+    // unchanged.
     for (int index = 0; index < MatrixEffect::numPoints; ++index)
     {
         const bool visible = (index & 3) < m_DevInfo.getInputs() && (index >> 2) < m_DevInfo.getOutputs();
@@ -40,13 +43,16 @@ MatrixComponent::MatrixComponent (juce::XmlElement* xml, BinaryXmlWrapper* templ
 
         if (gain == DontCareGainDb)
             point->setDontCare (true);
-        else
+        else if (visible)
             point->setState (gain > OffGainDb, gain);
+        else if (gain != OffGainDb)
+            SetParameterVal (index, OffGainDb);
 
         point->addListener (this);
     }
 
     m_points.getFirst()->setSelected (true);
+    m_effectCopy = std::make_unique<juce::XmlElement> (*m_effect.getElement());
 
     m_gainSlider.setSliderStyle (juce::Slider::LinearVertical);
     m_gainSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 40, 30);

@@ -266,17 +266,23 @@ TEST (MatrixComponent, DontCareOutputsAreWrittenAsHalfADecibelAndTheOthersFromTh
 
 TEST (MatrixComponent, OnAKorvaThePointsItLacksAreWrittenOff)
 {
+    // The KORVA template holds the 4 x 4 defaults: IN1 and IN2 to OUT3 and OUT4 at -6 dB.
     MatrixOnDevice m (korva, [] (juce::XmlElement& device)
-                      {
-                          // IN3 to SPK1 and IN1 to OUT3: points a KORVA lacks.
-                          auto* effect = XmlHelper::FindFxWithId (&device, 20);
-                          effect->getChildElement (2)->setAttribute ("DisplayValue", "-6.0 dB");
-                          effect->getChildElement (8)->setAttribute ("DisplayValue", "-6.0 dB"); });
+                      { XmlHelper::FindFxWithId (&device, 20)->getChildElement (2)->setAttribute ("DisplayValue", "-6.0 dB"); });
 
-    m.matrix->SetDontCare (0x0F);
-    EXPECT_EQ (m.gain (2), "-30.5 dB/-61");
+    for (const int point : { 2, 8, 9, 12, 13 })
+    {
+        EXPECT_EQ (m.gain (point), "-30.5 dB/-61") << point;
+        EXPECT_FALSE (m.matrix->getPoint (point).isOn()) << point;
+    }
+
+    EXPECT_EQ (m.gain (0), "0.0 dB/0");
+
+    // What the main window does when no GPI drives an output: the document stays unchanged.
+    m.matrix->SetDontCare (0xFF);
     EXPECT_EQ (m.gain (8), "-30.5 dB/-61");
     EXPECT_EQ (m.gain (0), "0.0 dB/0");
+    EXPECT_FALSE (m.matrix->hasChanged());
 
     m.matrix->SetDontCare (0x0E);
     EXPECT_EQ (m.gain (2), "0.5 dB/1") << "don't care whether the device has it or not";
@@ -500,14 +506,18 @@ TEST (MatrixComponent, APresetWithoutAMatrixGetsTheTemplatesOne)
     for (int typeId = 0; typeId < DeviceInfo::numTypes; ++typeId)
     {
         MatrixOnDevice m (typeId, [] (juce::XmlElement& device)
-                          {
-                              auto* tessora = device.getChildByName ("TESSORA");
-                              tessora->removeChildElement (XmlHelper::FindFxWithId (&device, 20), true); });
-        juce::SharedResourcePointer<BinaryXmlWrapper> store;
+                          { device.getChildByName ("TESSORA")->removeChildElement (XmlHelper::FindFxWithId (&device, 20), true); });
+        const auto* fromTemplate = XmlHelper::FindFxWithId (m.store->GetDeviceTemplate (typeId), 20);
 
         ASSERT_NE (m.effect(), nullptr) << typeId;
-        EXPECT_TRUE (m.effect()->isEquivalentTo (XmlHelper::FindFxWithId (store->GetDeviceTemplate (typeId), 20), false)) << typeId;
-        EXPECT_TRUE (m.matrix->getPoint (0).isOn());
+        EXPECT_EQ (m.effect()->getStringAttribute ("Name"), "Matrix4x4 Preset");
+        EXPECT_EQ (m.effect()->getNumChildElements(), 16);
+
+        for (int point = 0; point < 16; ++point)
+        {
+            const auto expected = m.matrix->getPoint (point).isVisible() ? gainRecord (fromTemplate->getChildElement (point)) : "-30.5 dB/-61";
+            EXPECT_EQ (m.gain (point), expected) << typeId << ", point " << point;
+        }
     }
 }
 
