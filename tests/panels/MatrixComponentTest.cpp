@@ -532,3 +532,32 @@ TEST (MatrixComponent, ADeviceWithoutAnyPresetIsShownButNotWrittenTo)
     EXPECT_EQ (m.device.getChildByName ("TESSORA"), nullptr);
     EXPECT_EQ (m.presetRecord(), "No selection/0");
 }
+
+TEST (MatrixComponent, AMouseClickTakesThePointWhereThePressBegan)
+{
+    MatrixOnDevice m (korvaM);
+    const auto& layout = m.matrix->getLayout();
+    const auto pressed = layout.getCell (1).getCentre();
+    const auto released = layout.getCell (6).getCentre();
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(),
+                                  released,
+                                  {},
+                                  juce::MouseInputSource::defaultPressure,
+                                  juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation,
+                                  juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY,
+                                  m.matrix.get(),
+                                  m.matrix.get(),
+                                  juce::Time::getCurrentTime(),
+                                  pressed,
+                                  juce::Time::getCurrentTime(),
+                                  1,
+                                  false);
+
+    m.matrix->mouseUp (click);
+
+    EXPECT_EQ (m.matrix->getSelectedPoint(), 1);
+    EXPECT_EQ (m.gain (1), "0.0 dB/0");
+    EXPECT_EQ (m.gain (6), "-30.5 dB/-61");
+}
