@@ -56,6 +56,8 @@ public:
     void selectDevice (int index, bool force);
 
     DiagramDevice* getSelectedDevice() const;
+    /** The index of the selected card, -1 when none is. */
+    int getSelectedIndex() const;
     juce::XmlElement* getSelectedDeviceXml() const;
 
     /** True once any card has changed its element; otherwise whether a device was added or
@@ -92,7 +94,6 @@ public:
 private:
     DiagramDevice* addCard (juce::XmlElement* device, const DeviceInfo& info);
     void showAddMenu();
-    int getSelectedIndex() const;
     int getCardsHeight() const;
     bool canAddAndDelete() const noexcept { return (m_Flags & AddDeleteButtons) != 0; }
 

@@ -298,7 +298,7 @@ void MainContentComponent::loadRow (int index)
     m_selectedRow = index;
 }
 
-void MainContentComponent::showDocument (const juce::XmlElement& document, bool force)
+void MainContentComponent::showDocument (const juce::XmlElement& document, bool force, int cardIndex)
 {
     // What edits the old working copy goes before it: the panels, then the diagram, which the
     // viewport lets go of first.
@@ -310,7 +310,7 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
     m_diagramView = std::make_unique<DiagramView> (m_application.get(), &*m_templates, EditableLabels | AddDeleteButtons, m_boxes);
     m_viewport->setViewedComponent (m_diagramView.get(), false);
     m_diagramView->addListener (this);
-    m_diagramView->selectDevice (0, force);
+    m_diagramView->selectDevice (juce::jlimit (0, juce::jmax (0, m_diagramView->getNumCards() - 1), cardIndex), force);
     resized();
 }
 
@@ -463,9 +463,31 @@ void MainContentComponent::saveCurrentApplication()
         return;
     }
 
+    // The saved document is shown afresh, on the same card, and a synchronised amplifier
+    // stays synchronised: the document is the same, only its file is new.
+    const int cardIndex = m_diagramView != nullptr ? juce::jmax (0, m_diagramView->getSelectedIndex()) : 0;
+    const bool wasSyncing = m_syncEnabled;
+    const auto syncPasswordHash = m_syncPasswordHash;
+
+    // A transfer under way ends on its own rather than cut short; what it did not carry yet
+    // goes at the next tick.
+    if (wasSyncing)
+        waitForThreadToExit (-1);
+
+    const bool unsent = wasSyncing && (touched() || m_syncResendDue || m_syncOutcome.load() == SyncOutcome::failed);
+
     m_selectedRow = writtenRow;
     showRowSelected (writtenRow);
-    showDocument (*m_rows[writtenRow]->m_Xml, false);
+    showDocument (*m_rows[writtenRow]->m_Xml, false, cardIndex);
+
+    const auto* card = m_diagramView->getSelectedDevice();
+
+    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId()))
+    {
+        m_syncPasswordHash = syncPasswordHash;
+        syncEnable (true);
+        m_syncResendDue = unsent;
+    }
 }
 
 bool MainContentComponent::confirmClose()

@@ -137,9 +137,10 @@ public:
 private:
     /** Loads a working copy of the row's document and builds its diagram. */
     void loadRow (int index);
-    /** Makes a working copy of the document, builds its diagram and selects its first card,
-        which builds the panels (force: even when the new view would not report it). */
-    void showDocument (const juce::XmlElement& document, bool force);
+    /** Makes a working copy of the document, builds its diagram and selects a card (the
+        first unless told), which builds the panels (force: even when the new view would not
+        report it). */
+    void showDocument (const juce::XmlElement& document, bool force, int cardIndex = 0);
     /** The setup panel that the tab selector chooses, or null while there are none. */
     SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
     /** Asks "Save current application?" with Yes, No and Cancel; the answer as the message

@@ -28,6 +28,8 @@ namespace
 {
 constexpr int cancelButton = 0, yesButton = 1, noButton = 2;
 
+juce::File applicationFolder() { return SharedInfo::GetApplicationDocFolder(); }
+
 juce::String titleOf (const juce::XmlElement* application)
 {
     return application == nullptr ? "-" : application->getChildElementAllSubText ("Title", "N/A");
@@ -451,4 +453,42 @@ TEST_F (MainWindowFaults, AFailedSynchronisationIsSentAgainAndGivenUpAfterThreeF
     EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
     EXPECT_EQ (boxes.titles(), juce::StringArray ("Synchronisation failed"));
     amplifier.SetSilent (false);
+}
+
+TEST_F (MainWindowFaults, SavingWhileSynchronisedKeepsTheCardAndTheSynchronisation)
+{
+    connect();
+    load ("Meeting Rooms");
+    diagram().selectDevice (1, false);
+    programWithSynchronisation();
+    panel->edit(); // not sent yet when the save comes
+
+    saveDialog.saveTo (applicationFolder().getChildFile ("Rooms"));
+    content.saveCurrentApplication();
+
+    ASSERT_EQ (titleOf (content.getApplication()), "Title") << "the saved document is loaded";
+    EXPECT_EQ (diagram().getSelectedIndex(), 1);
+    EXPECT_TRUE (content.isSyncEnabled());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Sync Enabled");
+    EXPECT_TRUE (card (1).isInSyncMode());
+    EXPECT_FALSE (card (0).isInSyncMode());
+
+    // The edit made before the save reaches the amplifier that holds the second card.
+    amplifier.ClearReceived();
+    tickAndWaitForTransfer();
+    EXPECT_GT (framesSent (DeviceCommand::AuxData), 0);
+    const auto settings = storedSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("name"), card (1).getXml()->getStringAttribute ("name"));
+    EXPECT_NE (card (0).getXml()->getStringAttribute ("name"), card (1).getXml()->getStringAttribute ("name"));
+
+    // A close that is cancelled leaves synchronisation on; a confirmed one ends it.
+    panel->edit();
+    boxes.answer (cancelButton);
+    EXPECT_FALSE (content.confirmClose());
+    EXPECT_TRUE (content.isSyncEnabled());
+
+    boxes.answer (noButton);
+    EXPECT_TRUE (content.confirmClose());
+    EXPECT_FALSE (content.isSyncEnabled());
 }
