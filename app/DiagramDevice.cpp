@@ -206,6 +206,19 @@ void DiagramDevice::labelTextChanged (juce::Label* label)
     }
 }
 
+void DiagramDevice::commitLabelEdits()
+{
+    juce::Array<juce::Label*> labels { &m_NameLabel };
+
+    for (auto kind : DevicePorts::allKinds)
+        labels.addArray (labelsOf (kind));
+
+    // Hiding the editor without discarding writes its text through labelTextChanged.
+    for (auto* label : labels)
+        if (label->isBeingEdited())
+            label->hideEditor (false);
+}
+
 void DiagramDevice::editorShown (juce::Label*, juce::TextEditor& editor)
 {
     editor.setInputRestrictions (DevicePorts::maxLabelLength);

@@ -44,6 +44,10 @@ public:
     /** Shows the element's name and port labels again (no edit is counted). */
     void updateLabelsFromXml();
 
+    /** Ends an edit still open in the name or a port label, keeping what was typed, as
+        Return would. */
+    void commitLabelEdits();
+
     /** Writes one port label into the element (see DevicePorts::writeLabel). */
     void labelToXml (const juce::String& tag, const juce::String& text, int id);
 

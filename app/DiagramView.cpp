@@ -120,6 +120,12 @@ void DiagramView::selectDevice (int index, bool force)
     }
 }
 
+void DiagramView::commitLabelEdits()
+{
+    for (auto* card : m_Cards)
+        card->commitLabelEdits();
+}
+
 int DiagramView::getSelectedIndex() const
 {
     for (int i = 0; i < m_Cards.size(); ++i)

@@ -60,6 +60,9 @@ public:
     int getSelectedIndex() const;
     juce::XmlElement* getSelectedDeviceXml() const;
 
+    /** Ends every label edit still open on the cards, keeping what was typed. */
+    void commitLabelEdits();
+
     /** True once any card has changed its element; otherwise whether a device was added or
         deleted since the last call. */
     bool hasChanged();

@@ -158,8 +158,18 @@ void MainContentComponent::refreshFiles (bool onlyNew, const juce::File& written
         m_rows.refreshAll (m_templates->GetArrayOf (ApplicationTemplates));
 }
 
+void MainContentComponent::commitLabelEdits()
+{
+    // Text typed into a card's label counts only once its edit ends: end it before the
+    // document is judged, written or sent.
+    if (m_diagramView != nullptr)
+        m_diagramView->commitLabelEdits();
+}
+
 bool MainContentComponent::checkForChanges()
 {
+    commitLabelEdits();
+
     // Every panel is asked, so none keeps a stale answer for the next time.
     for (auto* panel : m_panels)
         m_changed = panel->hasChanged() || m_changed;
@@ -409,6 +419,8 @@ void MainContentComponent::deleteKeyPressed (int row)
 //==============================================================================
 juce::File MainContentComponent::runSaveDialog()
 {
+    commitLabelEdits();
+
     if (m_rows.size() == 0 || m_application == nullptr)
         return {};
 

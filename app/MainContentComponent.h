@@ -143,6 +143,8 @@ private:
     void showDocument (const juce::XmlElement& document, bool force, int cardIndex = 0);
     /** The setup panel that the tab selector chooses, or null while there are none. */
     SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
+    /** Ends every label edit still open on the cards, keeping what was typed. */
+    void commitLabelEdits();
     /** Asks "Save current application?" with Yes, No and Cancel; the answer as the message
         boxes give it (0 for Cancel or Escape). */
     int askToSave (const juce::String& text);

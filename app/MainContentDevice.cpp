@@ -136,6 +136,8 @@ void MainContentComponent::updateDeviceButtons()
 //==============================================================================
 void MainContentComponent::programSelectedDevice()
 {
+    commitLabelEdits();
+
     auto* card = selectedCard();
 
     if (card == nullptr)

@@ -7,6 +7,7 @@
 #include "app/AmploraApplication.h"
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
+#include "model/RowItem.h"
 #include "model/SharedInfo.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/DesktopLock.h"
@@ -128,6 +129,15 @@ protected:
 
     int framesSent (juce::uint8 command) const { return amplora::test::FramesReceived (amplifier, command); }
     std::unique_ptr<juce::XmlElement> storedSettings() const { return amplora::test::StoredSettings (amplifier); }
+
+    /** Types into a card's label without Return and without leaving it. */
+    static void typeWithoutConfirming (juce::Label& label, const juce::String& text)
+    {
+        label.showEditor();
+        ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+        label.getCurrentTextEditor()->setText (text, true);
+        ASSERT_TRUE (label.isBeingEdited());
+    }
 
     std::optional<juce::String> onPasswordAsked()
     {
@@ -491,4 +501,44 @@ TEST_F (MainWindowFaults, SavingWhileSynchronisedKeepsTheCardAndTheSynchronisati
     boxes.answer (noButton);
     EXPECT_TRUE (content.confirmClose());
     EXPECT_FALSE (content.isSyncEnabled());
+}
+
+TEST_F (MainWindowFaults, ALabelStillBeingTypedCountsWhenClosing)
+{
+    load ("Meeting Rooms");
+    typeWithoutConfirming (*selectedCard().getNameLabel(), "Lobby");
+
+    boxes.answer (cancelButton);
+    EXPECT_FALSE (content.confirmClose());
+
+    EXPECT_EQ (boxes.titles(), juce::StringArray ("Save current application?"));
+    EXPECT_EQ (selectedCard().getXml()->getStringAttribute ("name"), "Lobby");
+    EXPECT_FALSE (selectedCard().getNameLabel()->isBeingEdited());
+}
+
+TEST_F (MainWindowFaults, ALabelStillBeingTypedIsSaved)
+{
+    load ("Meeting Rooms");
+    typeWithoutConfirming (*selectedCard().getPortLabel (DevicePorts::Kind::input, 0), "Lectern");
+    const auto target = applicationFolder().getChildFile ("Rooms.sapl");
+
+    saveDialog.saveTo (target);
+    content.saveCurrentApplication();
+
+    const RowItem saved (target);
+    ASSERT_NE (saved.m_Xml, nullptr);
+    EXPECT_TRUE (saved.m_Xml->toString().contains ("Lectern"));
+}
+
+TEST_F (MainWindowFaults, ALabelStillBeingTypedIsProgrammed)
+{
+    connect();
+    load ("Meeting Rooms");
+    typeWithoutConfirming (*selectedCard().getNameLabel(), "Lobby");
+
+    content.programSelectedDevice();
+
+    const auto settings = storedSettings();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getStringAttribute ("name"), "Lobby");
 }
