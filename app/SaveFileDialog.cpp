@@ -136,7 +136,21 @@ juce::File SaveFileDialog::initialFileFor (const juce::String& title)
 
 juce::File SaveFileDialog::targetFor (const juce::File& chosen)
 {
-    return chosen.hasFileExtension ({}) ? chosen.withFileExtension (SharedInfo::ApplFileExt) : chosen;
+    const auto suffix = chosen.getFileExtension().substring (1);
+
+    if (suffix.isEmpty())
+        return chosen.withFileExtension (SharedInfo::ApplFileExt);
+
+    // Digits after the last dot are a version number ("Hall v1.5"), not an extension.
+    if (suffix.containsOnly ("0123456789"))
+        return chosen.getSiblingFile (chosen.getFileName() + "." + SharedInfo::ApplFileExt);
+
+    return chosen;
+}
+
+bool SaveFileDialog::isListed (const juce::File& file)
+{
+    return file.hasFileExtension (SharedInfo::ApplFileExt) && file.getParentDirectory() == SharedInfo::GetApplicationDocFolder();
 }
 
 bool SaveFileDialog::saveTo (const juce::File& chosen, bool plain)
@@ -164,6 +178,14 @@ bool SaveFileDialog::saveTo (const juce::File& chosen, bool plain)
         m_boxes.showMessage (juce::MessageBoxIconType::WarningIcon, "Save failed", writeFailureText (result, target));
         return false;
     }
+
+    // Written, but where the list does not look: say so, or the application seems lost.
+    if (! isListed (target))
+        m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
+                             "Saved outside the list",
+                             "The application was saved as\n" + target.getFullPathName()
+                                 + "\n\nThe list shows only files ending in \"." + SharedInfo::ApplFileExt + "\" in the folder\n"
+                                 + SharedInfo::GetApplicationDocFolder().getFullPathName() + "\nso this file will not appear in it.");
 
     m_writtenFile = target;
     endDialog (1);

@@ -53,8 +53,9 @@ public:
 
     /** What Save does once a file has been chosen: asks before overwriting a file that the
         added extension makes the target, stamps the fields and the revision into the
-        application, writes it and ends the dialog with 1. False, with the dialog left open,
-        when the user declined or the write failed (which is reported). */
+        application, writes it (saying so when the list will not show the file) and ends the
+        dialog with 1. False, with the dialog left open, when the user declined or the write
+        failed (which is reported). */
     bool saveTo (const juce::File& chosen, bool plain);
 
     /** The file last written, File() before. */
@@ -64,8 +65,13 @@ public:
         folder, with the application extension. */
     static juce::File initialFileFor (const juce::String& title);
 
-    /** The file written for a chosen one: a name without extension gets the application's. */
+    /** The file written for a chosen one: a name without extension, or whose last dot is
+        followed by digits only (a version number, "Hall v1.5"), gets the application's. */
     static juce::File targetFor (const juce::File& chosen);
+
+    /** Whether the list of applications shows this file: the application extension, in the
+        application folder. */
+    static bool isListed (const juce::File& file);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

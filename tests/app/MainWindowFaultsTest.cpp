@@ -542,3 +542,75 @@ TEST_F (MainWindowFaults, ALabelStillBeingTypedIsProgrammed)
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (settings->getStringAttribute ("name"), "Lobby");
 }
+
+//==============================================================================
+TEST (SaveFileDialogNames, DigitsAfterTheLastDotAreAVersionNumberNotAnExtension)
+{
+    const juce::File base ("/tmp/x");
+    const struct
+    {
+        const char* chosen;
+        const char* written;
+    } cases[] = {
+        { "Hall v1.5", "Hall v1.5.sapl" },
+        { "Hall 2024.10", "Hall 2024.10.sapl" },
+        { "Hall.", "Hall.sapl" },
+        { "Hall", "Hall.sapl" },
+        { "Hall.sapl", "Hall.sapl" },
+        { "Hall v1.5.sapl", "Hall v1.5.sapl" },
+        { "Hall.xml", "Hall.xml" },
+        { "Hall.v2", "Hall.v2" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SaveFileDialog::targetFor (base.getChildFile (c.chosen)).getFileName(), c.written) << c.chosen;
+}
+
+TEST (SaveFileDialogNames, AFileTheListWillNotShowIsNamedInAMessage)
+{
+    const amplora::test::ScopedTemporaryHome home;
+    juce::XmlElement application ("Application");
+    ScriptedMessageBoxes boxes;
+
+    const struct
+    {
+        juce::File chosen;
+        bool told;
+    } cases[] = {
+        { applicationFolder().getChildFile ("Hall v1.5"), false },
+        { applicationFolder().getChildFile ("Hall.xml"), true },
+        { home.getFolder().getChildFile ("Hall.sapl"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen.getFullPathName());
+        boxes.shown.clear();
+        SaveFileDialog dialog (application, SharedInfo::ProgramSvnRev, boxes);
+
+        ASSERT_TRUE (dialog.saveTo (c.chosen, false));
+        EXPECT_TRUE (dialog.getWrittenFile().existsAsFile());
+        EXPECT_EQ (SaveFileDialog::isListed (dialog.getWrittenFile()), ! c.told);
+        ASSERT_EQ (boxes.shown.size(), c.told ? 1u : 0u);
+
+        if (c.told)
+        {
+            EXPECT_EQ (boxes.shown[0].title, "Saved outside the list");
+            EXPECT_TRUE (boxes.shown[0].text.contains (c.chosen.getFullPathName()));
+        }
+    }
+}
+
+TEST_F (MainWindowFaults, AnApplicationSavedWithAVersionInItsNameIsListedAndLoaded)
+{
+    load ("Meeting Rooms");
+    saveDialog.saveTo (applicationFolder().getChildFile ("Hall v1.5"));
+
+    content.saveCurrentApplication();
+
+    const int row = content.getListBox().getSelectedRow();
+    ASSERT_GE (row, 0);
+    EXPECT_EQ (content.getRows()[row]->m_File, applicationFolder().getChildFile ("Hall v1.5.sapl"));
+    EXPECT_EQ (content.getSelectedRow(), row);
+    EXPECT_TRUE (saveDialog.boxes.shown.empty());
+}
