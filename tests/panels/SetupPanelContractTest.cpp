@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "panels/GPIComponent.h"
 #include "panels/GPOComponent.h"
 #include "panels/InputComponent.h"
 #include "panels/MatrixComponent.h"
@@ -71,6 +72,18 @@ private:
     juce::OwnedArray<juce::ComboBox> m_boxes;
 };
 
+void chooseGpiFunction (SetupComponent& page, int function, juce::NotificationType notification)
+{
+    dynamic_cast<juce::ComboBox&> (*page.findChildWithID ("function")).setSelectedId (function + 1, notification);
+}
+
+/** A GPI page reports every change of its function: switch it between two others. */
+void switchGpiFunction (SetupComponent& page)
+{
+    const auto current = dynamic_cast<GPIComponent&> (page).m_Function;
+    chooseGpiFunction (page, current == GPIPresetEditing::Wake ? GPIPresetEditing::MuteAll : GPIPresetEditing::Wake, juce::sendNotificationSync);
+}
+
 struct PanelUnderContract
 {
     const char* name;
@@ -123,6 +136,22 @@ const PanelUnderContract panelsUnderContract[] = {
           auto& matrix = dynamic_cast<MatrixComponent&> (panel);
           matrix.clickAt (matrix.getLayout().getCell (matrix.getSelectedPoint()).getCentre());
       } },
+    { "GPIPage1",
+      "ControlSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<GPIComponent> (0, device, templates, info); },
+      [] (SetupComponent& panel)
+      { chooseGpiFunction (panel, GPIPresetEditing::MuteAll, juce::sendNotificationAsync); },
+      [] (SetupComponent& panel)
+      { switchGpiFunction (panel); } },
+    { "GPIPage2",
+      "ControlSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<GPIComponent> (1, device, templates, info); },
+      [] (SetupComponent& panel)
+      { chooseGpiFunction (panel, GPIPresetEditing::SourceSelector, juce::sendNotificationAsync); },
+      [] (SetupComponent& panel)
+      { switchGpiFunction (panel); } },
 };
 
 void deliverAsyncNotifications()
