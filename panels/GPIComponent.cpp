@@ -2,6 +2,7 @@
 
 #include "model/GpiSettingsConversion.h"
 #include "model/XmlHelper.h"
+#include "panels/GPIModifiers.h"
 #include "widgets/ColourScheme.h"
 
 using namespace GPIPresetEditing;
@@ -335,12 +336,13 @@ void GPIComponent::writePresetBlocks()
 
 void GPIComponent::setOutLevelTSXml()
 {
-    // The modifiers through which an output-level GPI drives its outputs' gains go here.
+    const auto outputs = m_Function == OutputLevel ? m_OutSelection.getMask (m_OutputLevelOutputs.getSelectedId() - 1) : juce::uint8 (0);
+    GPIModifiers::setOutLevelTSXml (m_Device->getChildByName ("TESSORA"), m_Index, outputs, m_Templates->GetArrayOf (GpiTargetPresets));
 }
 
 void GPIComponent::setRS232TSXml()
 {
-    // The modifiers of the RS232 control go here.
+    GPIModifiers::setRS232TSXml (m_Device->getChildByName ("TESSORA"), m_Index, m_Function == RS232, m_Templates->GetArrayOf (Rs232Modifiers));
 }
 
 void GPIComponent::setSourceSelectorTSXml()

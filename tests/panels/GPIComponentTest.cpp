@@ -448,3 +448,33 @@ TEST_F (GPIPage, LeavingSourceSelectorDropsTheMatricesWithWhatTheyQueued)
     choose (functionBox (second), OutputLevel + 1);
     EXPECT_EQ (matrixMod (1), nullptr);
 }
+
+TEST_F (GPIPage, OutputLevelAndRS232PlaceTheirModifiers)
+{
+    auto* tessora = device().getChildByName ("TESSORA");
+    for (int id = 4; id <= 18; id += 2)
+        if (auto* modifier = XmlHelper::FindChildWithId (tessora, "MODIFIER", id))
+            tessora->removeChildElement (modifier, true);
+
+    const auto sources = [tessora]
+    {
+        juce::StringArray parts;
+        for (auto* modifier : tessora->getChildWithTagNameIterator ("MODIFIER"))
+            parts.add (modifier->getStringAttribute ("Id") + ":" + modifier->getChildElement (0)->getStringAttribute ("StepValue"));
+        return parts.joinIntoString (" ").toStdString();
+    };
+
+    auto& first = buildAndSettle (0);
+    auto& second = buildAndSettle (1);
+    EXPECT_EQ (sources(), "0:0 2:1 4:2 6:2 8:3") << "the template's SPK1 and OUT3 on GPI 1, SPK2 on GPI 2";
+
+    choose (levelOutputs (first), 5); // SPK1 and SPK2
+    EXPECT_EQ (sources(), "0:0 2:1 8:3 4:2 6:2");
+    EXPECT_EQ (XmlHelper::FindChildWithId (tessora, "MODIFIER", 6)->getChildElement (2)->getStringAttribute ("DisplayValue"), "Output Gain 2C");
+
+    choose (functionBox (second), RS232 + 1);
+    EXPECT_EQ (sources(), "0:0 2:1 8:-1 4:2 6:2") << "GPI 2's page places no RS232 modifiers";
+
+    choose (functionBox (first), RS232 + 1);
+    EXPECT_EQ (sources(), "0:0 2:1 4:6 6:7 8:8 10:9");
+}
