@@ -561,8 +561,9 @@ void GPIComponent::paint (juce::Graphics& g)
     };
     const auto drawText = [&] (const juce::String& text, juce::Rectangle<int> area, juce::Justification justification)
     {
+        // Squeezed a little rather than cut where a text is wider than its cell.
         g.setColour (juce::Colours::darkgrey);
-        g.drawText (text, area, justification, false);
+        g.drawFittedText (text, area.withTrimmedRight (4), justification, 1, 0.8f);
     };
 
     drawText ("Function", Layout::label (layout.functionRow), juce::Justification::centredLeft);

@@ -100,6 +100,20 @@ protected:
         record (index, id <= 2 || id >= 7 ? "ComboBox" : "Voltage", id).setAttribute (id <= 2 || id >= 7 ? "SelId" : "Value", selId);
     }
 
+    /** The settings as programs of revision 529 and older kept them: function and mode of
+        each GPI directly in ControlSelection. */
+    void storeOldFlatForm (int function1, int mode1, int function2, int mode2)
+    {
+        auto* controlSelection = device (m_typeId).getChildByName ("ControlSelection");
+        controlSelection->deleteAllChildElements();
+        for (auto [id, selId] : { std::pair { 0, function1 }, { 1, mode1 }, { 2, function2 }, { 3, mode2 } })
+        {
+            auto* old = controlSelection->createNewChildElement ("ComboBox");
+            old->setAttribute ("id", id);
+            old->setAttribute ("SelId", selId);
+        }
+    }
+
     juce::XmlElement* matrixMod (int index) { return XmlHelper::FindChildWithId (device (m_typeId).getChildByName ("TESSORA"), "MATRIXMOD", 20 + 2 * index); }
 
     juce::XmlElement& controlsParameter (int index) { return *XmlHelper::FindChildWithId (device (m_typeId).getChildByName ("TESSORA")->getChildByName ("CONTROLS"), "PARAMETER", index + 1); }
@@ -235,20 +249,13 @@ TEST_F (GPIPage, StoredStateReadsBackWithItsFallbacks)
 
 TEST_F (GPIPage, AnOldFlatControlSelectionIsConvertedFirst)
 {
-    auto* controlSelection = device().getChildByName ("ControlSelection");
-    controlSelection->deleteAllChildElements();
-    for (auto [id, selId] : { std::pair { 0, 3 }, { 1, 2 }, { 2, 4 }, { 3, 1 } })
-    {
-        auto* old = controlSelection->createNewChildElement ("ComboBox");
-        old->setAttribute ("id", id);
-        old->setAttribute ("SelId", selId);
-    }
+    storeOldFlatForm (3, 2, 4, 1);
 
     auto& first = build (0);
     auto& second = build (1);
     deliverAsyncNotifications();
 
-    EXPECT_EQ (controlSelection->getChildByName ("ComboBox"), nullptr);
+    EXPECT_EQ (device().getChildByName ("ControlSelection")->getChildByName ("ComboBox"), nullptr);
     EXPECT_EQ (first.m_Function, SourceSelector);
     EXPECT_EQ (selector (first).getSelectedId(), 4);
     EXPECT_EQ (presets (first, 4).getText(), "Stereo Mix");
@@ -424,14 +431,7 @@ TEST_F (GPIPage, LeavingSourceSelectorDropsTheMatricesWithWhatTheyQueued)
     // panel does, GPI 1 is then told that GPI 2 drives them all: its function change runs
     // before the presets its matrices queued when they were built. Under the sanitizers this
     // catches those presets written into the MATRIXMOD that the change deleted.
-    auto* controlSelection = device (1).getChildByName ("ControlSelection");
-    controlSelection->deleteAllChildElements();
-    for (auto [id, selId] : { std::pair { 0, 3 }, { 1, 2 }, { 2, 3 }, { 3, 3 } })
-    {
-        auto* old = controlSelection->createNewChildElement ("ComboBox");
-        old->setAttribute ("id", id);
-        old->setAttribute ("SelId", selId);
-    }
+    storeOldFlatForm (3, 2, 3, 3);
 
     auto& first = build (0);
     auto& second = build (1);
