@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "model/XmlHelper.h"
+#include "panels/GPIComponent.h"
+#include "panels/MatrixComponent.h"
+#include "support/DesktopLock.h"
+#include "support/Snapshots.h"
+
+// The call-out boxes of a source selector's positions are windows of their own: these tests
+// need a window manager.
+
+namespace
+{
+void deliverAsyncNotifications (int milliseconds = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::CallOutBox* shownCallout()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int index = 0; index < desktop.getNumComponents(); ++index)
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (index)); box != nullptr && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+template <typename Widget>
+Widget& widget (GPIComponent& page, const juce::String& id)
+{
+    return dynamic_cast<Widget&> (*page.findChildWithID (id));
+}
+
+/** A KORVA M's GPI 1 as a source selector on every output, in a window of its own. */
+struct CalloutPage
+{
+    CalloutPage()
+    {
+        auto* gpi1 = m_device.getChildByName ("ControlSelection")->getChildByName ("GPI1");
+        XmlHelper::FindChildWithId (gpi1, "ComboBox", 0)->setAttribute ("SelId", 3);
+        XmlHelper::FindChildWithId (gpi1, "ComboBox", 1)->setAttribute ("SelId", 15);
+        XmlHelper::FindChildWithId (gpi1, "ComboBox", 2)->setAttribute ("SelId", 4);
+
+        m_page = std::make_unique<GPIComponent> (0, &m_device, &m_templates.get(), DeviceInfo::getDeviceInfo (1));
+        // The page at the left of a window wide enough for a box beside its edit buttons.
+        m_content.setSize (760, 560);
+        m_page->setBounds (0, 0, 340, 450);
+        m_content.addAndMakeVisible (*m_page);
+        m_window.setContentNonOwned (&m_content, true);
+        m_window.setTopLeftPosition (100, 100);
+        m_window.setVisible (true);
+        deliverAsyncNotifications (100);
+        m_page->touched();
+    }
+
+    ~CalloutPage()
+    {
+        m_window.clearContentComponent();
+        m_page.reset();
+    }
+
+    juce::ComboBox& presets (int position) { return widget<juce::ComboBox> (*m_page, "preset" + juce::String (position)); }
+    juce::Button& editButton (int position) { return widget<juce::Button> (*m_page, "edit" + juce::String (position)); }
+
+    juce::CallOutBox* open (int position)
+    {
+        editButton (position).triggerClick();
+        deliverAsyncNotifications (100);
+        return shownCallout();
+    }
+
+    /** Escape, as the user would press it; a box only just opened lets it pass once. */
+    static void close (juce::CallOutBox& box)
+    {
+        for (int attempt = 0; attempt < 10 && box.isVisible(); ++attempt)
+        {
+            box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            deliverAsyncNotifications (100);
+        }
+    }
+
+    amplora::test::ScopedDesktopLock m_desktopLock;
+    juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
+    juce::XmlElement m_device { *m_templates->GetDeviceTemplate (1) };
+    juce::Component m_content;
+    juce::DocumentWindow m_window { "GPI", juce::Colours::white, 0 };
+    std::unique_ptr<GPIComponent> m_page;
+};
+
+struct GPICallout : public ::testing::Test,
+                    public CalloutPage
+{
+};
+} // namespace
+
+TEST_F (GPICallout, APointEditedByHandLeavesThePositionCustom)
+{
+    ASSERT_EQ (presets (1).getText(), "Default");
+    ASSERT_EQ (shownCallout(), nullptr) << "no box before the first opening";
+
+    auto* box = open (1);
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->isCurrentlyModal());
+    EXPECT_TRUE (editButton (1).getToggleState());
+    EXPECT_FALSE (editButton (2).getToggleState());
+
+    auto* matrix = dynamic_cast<MatrixComponent*> (box->getChildComponent (0));
+    ASSERT_NE (matrix, nullptr);
+    EXPECT_EQ (matrix->getWidth(), 300);
+
+    // The first cross point (IN1 to SPK1), which starts selected: a click toggles it.
+    const auto grid = juce::Point<float> ((float) (matrix->getWidth() / 2 - 75), (float) (matrix->getHeight() / 2 - 75));
+    matrix->clickAt (grid + juce::Point<float> (24.0f, 24.0f));
+    deliverAsyncNotifications();
+
+    close (*box);
+    EXPECT_FALSE (box->isVisible());
+    deliverAsyncNotifications();
+
+    EXPECT_EQ (presets (1).getText(), "Custom");
+    const auto* record = XmlHelper::FindChildWithId (m_device.getChildByName ("ControlSelection")->getChildByName ("GPI1"), "ComboBox", 7);
+    EXPECT_EQ (record->getIntAttribute ("SelId"), 0);
+    EXPECT_EQ (record->getStringAttribute ("Value"), "Custom");
+    EXPECT_FALSE (editButton (1).getToggleState());
+    EXPECT_TRUE (m_page->touched());
+    EXPECT_TRUE (m_page->hasChanged());
+}
+
+TEST_F (GPICallout, LeavingSourceSelectorWithABoxOpenTakesTheBoxAndItsMatrixAway)
+{
+    ASSERT_NE (open (2), nullptr);
+    const auto presetBefore = presets (2).getText();
+
+    m_page->setOtherRS232 (true);
+    deliverAsyncNotifications (100);
+
+    EXPECT_EQ (m_page->m_Function, GPIPresetEditing::RS232);
+    EXPECT_EQ (shownCallout(), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (presets (2).getText(), presetBefore) << "nothing read from matrices that are gone";
+    EXPECT_EQ (XmlHelper::FindChildWithId (m_device.getChildByName ("TESSORA"), "MATRIXMOD", 20), nullptr);
+
+    m_page->setOtherRS232 (false);
+    deliverAsyncNotifications();
+    widget<juce::ComboBox> (*m_page, "function").setSelectedId (3, juce::sendNotificationAsync);
+    deliverAsyncNotifications();
+    ASSERT_NE (open (2), nullptr) << "rebuilt with the MATRIXMOD";
+    close (*shownCallout());
+}
+
+TEST_F (GPICallout, APageDeletedWhileItsBoxIsOpenIsLeftAlone)
+{
+    ASSERT_NE (open (3), nullptr);
+    m_window.clearContentComponent();
+    m_page.reset();
+    deliverAsyncNotifications (100);
+    EXPECT_EQ (shownCallout(), nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST (Snapshots, GPIComponentCallout)
+{
+    CalloutPage page;
+    auto* box = page.open (2);
+    ASSERT_NE (box, nullptr);
+
+    // The window's content with the box drawn where it stands on the screen.
+    const auto pageArea = page.m_content.getScreenBounds();
+    const auto area = pageArea.getUnion (box->getScreenBounds());
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        g.drawImageAt (page.m_content.createComponentSnapshot (page.m_content.getLocalBounds()), pageArea.getX() - area.getX(), pageArea.getY() - area.getY());
+        g.drawImageAt (box->createComponentSnapshot (box->getLocalBounds()), box->getScreenX() - area.getX(), box->getScreenY() - area.getY());
+    }
+    amplora::test::saveSnapshot (image, "GPIComponent-calloutOpen");
+
+    CalloutPage::close (*box);
+}
