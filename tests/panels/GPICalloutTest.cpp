@@ -49,7 +49,10 @@ struct CalloutPage
         m_window.setContentNonOwned (&m_content, true);
         m_window.setTopLeftPosition (100, 100);
         m_window.setVisible (true);
-        deliverAsyncNotifications (100);
+
+        // JUCE dismisses an open box whenever the window manager moves a window it blocks,
+        // as it does with a window just shown: let that settle first.
+        deliverAsyncNotifications (500);
         m_page->touched();
     }
 

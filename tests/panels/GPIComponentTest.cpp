@@ -312,6 +312,7 @@ TEST_F (GPIPage, TheMatrixModIsMadeOnAnEmptyPresetParkedAwayAndRestoredUnchanged
     knob (page, 2).setValue (300.0, juce::sendNotificationAsync);
     deliverAsyncNotifications();
     FindMatrixStep (made, 2)->getChildElement (3)->setAttribute ("DisplayValue", "-9.0 dB");
+    FindMatrixStep (made, 2)->getChildElement (3)->setAttribute ("StepValue", -18);
     const auto before = amplora::test::oneLine (*made);
 
     choose (functionBox (page), MuteAll + 1);
