@@ -111,9 +111,8 @@ TEST_F (GPICallout, APointEditedByHandLeavesThePositionCustom)
     ASSERT_NE (matrix, nullptr);
     EXPECT_EQ (matrix->getWidth(), 300);
 
-    // The first cross point (IN1 to SPK1), which starts selected: a click toggles it.
-    const auto grid = juce::Point<float> ((float) (matrix->getWidth() / 2 - 75), (float) (matrix->getHeight() / 2 - 75));
-    matrix->clickAt (grid + juce::Point<float> (24.0f, 24.0f));
+    // The selected cross point, switched.
+    matrix->clickAt (matrix->getLayout().getCell (matrix->getSelectedPoint()).getCentre());
     deliverAsyncNotifications();
 
     close (*box);

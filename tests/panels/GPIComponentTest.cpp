@@ -479,3 +479,18 @@ TEST_F (GPIPage, OutputLevelAndRS232PlaceTheirModifiers)
     choose (functionBox (first), RS232 + 1);
     EXPECT_EQ (sources(), "0:0 2:1 4:6 6:7 8:8 10:9");
 }
+
+TEST_F (GPIPage, AFactorySourceSelectorOpensUnchanged)
+{
+    // Its positions' presets are applied again when the page is built: the same gains.
+    for (const auto* application : *m_templates->GetArrayOf (ApplicationTemplates))
+        if (application->getChildByName ("Title")->getAllSubText() == "Two Stereo Sources")
+            m_device = std::make_unique<juce::XmlElement> (*application->getChildByName ("Device"));
+    ASSERT_NE (m_device, nullptr);
+
+    auto& page = buildAndSettle (0);
+    ASSERT_EQ (page.m_Function, SourceSelector);
+    ASSERT_NE (matrixMod (0), nullptr);
+    EXPECT_FALSE (page.hasChanged());
+    EXPECT_FALSE (page.touched());
+}
