@@ -165,6 +165,11 @@ protected:
     MainContentComponent content { boxes, saveDialog };
     juce::SharedResourcePointer<AmploraCom> link;
 };
+/** The cases that run the Program Thread against the window (the ThreadSanitizer stage runs
+    suites named so). */
+class MainWindowSyncThreads : public MainWindowFaults
+{
+};
 } // namespace
 
 //==============================================================================
@@ -278,7 +283,7 @@ TEST_F (MainWindowFaults, EditsOnACardStillCountAfterAnotherCardIsSelected)
     EXPECT_EQ (boxes.titles(), juce::StringArray ("Save current application?"));
 }
 
-TEST_F (MainWindowFaults, SelectingAnotherCardEndsSynchronisationOnEveryCard)
+TEST_F (MainWindowSyncThreads, SelectingAnotherCardEndsSynchronisationOnEveryCard)
 {
     connect();
     load ("Meeting Rooms");
@@ -376,7 +381,7 @@ TEST_F (MainWindowFaults, AnAmplifierUnpluggedOrSwappedWhileThePasswordIsTypedGe
     }
 }
 
-TEST_F (MainWindowFaults, SynchronisationSendsTheCardsNameAndPortLabels)
+TEST_F (MainWindowSyncThreads, SynchronisationSendsTheCardsNameAndPortLabels)
 {
     connect();
     load ("Meeting Rooms");
@@ -412,7 +417,7 @@ TEST_F (MainWindowFaults, SynchronisationSendsTheCardsNameAndPortLabels)
     EXPECT_EQ (framesSent (DeviceCommand::AuxData), 0);
 }
 
-TEST_F (MainWindowFaults, AFailedSynchronisationIsSentAgainAndGivenUpAfterThreeFailuresInARow)
+TEST_F (MainWindowSyncThreads, AFailedSynchronisationIsSentAgainAndGivenUpAfterThreeFailuresInARow)
 {
     connect();
     load ("Meeting Rooms");
@@ -465,7 +470,7 @@ TEST_F (MainWindowFaults, AFailedSynchronisationIsSentAgainAndGivenUpAfterThreeF
     amplifier.SetSilent (false);
 }
 
-TEST_F (MainWindowFaults, SavingWhileSynchronisedKeepsTheCardAndTheSynchronisation)
+TEST_F (MainWindowSyncThreads, SavingWhileSynchronisedKeepsTheCardAndTheSynchronisation)
 {
     connect();
     load ("Meeting Rooms");
