@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "panels/ControlComponent.h"
 #include "panels/GPIComponent.h"
 #include "panels/GPOComponent.h"
 #include "panels/InputComponent.h"
@@ -120,6 +121,14 @@ const PanelUnderContract panelsUnderContract[] = {
       { return std::make_unique<InputComponent> (device, templates, info); },
       [] (SetupComponent& panel)
       { dynamic_cast<InputComponent&> (panel).getComboBox (0).setSelectedId (2, juce::sendNotificationAsync); } },
+    { "ControlComponent",
+      "ControlSelection",
+      [] (auto* device, auto* templates, const auto& info)
+      { return std::make_unique<ControlComponent> (device, templates, info); },
+      [] (SetupComponent& panel)
+      { switchGpiFunction (dynamic_cast<ControlComponent&> (panel).getGPI (1)); },
+      [] (SetupComponent& panel)
+      { switchGpiFunction (dynamic_cast<ControlComponent&> (panel).getGPI (0)); } },
     { "OutputComponent",
       "OutputSelection",
       [] (auto* device, auto* templates, const auto& info)
