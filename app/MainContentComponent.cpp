@@ -1,6 +1,7 @@
 #include "app/MainContentComponent.h"
 
 #include "app/BottomBar.h"
+#include "app/GpiMatrixLink.h"
 #include "model/EmbeddedResources.h"
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
@@ -188,8 +189,10 @@ void MainContentComponent::componentChanged (SetupComponent* sender)
 
 void MainContentComponent::checkForMatrixDisabled()
 {
-    if (m_panels.size() < 4)
-        return;
+    const auto* card = selectedCard();
+
+    if (m_panels.size() >= 4 && card != nullptr)
+        markGpiDrivenOutputs (m_panels[SetupTabSelector::matrixTab], m_panels[SetupTabSelector::controlTab], card->getDeviceInfo().getOutputMask());
 }
 
 //==============================================================================

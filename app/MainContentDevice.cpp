@@ -241,9 +241,17 @@ void MainContentComponent::showProgrammingFailed()
 void MainContentComponent::syncEnable (bool on)
 {
     if (! on)
+    {
         waitForSyncTransfer();
+    }
     else
-        touched(); // what Program just sent is not sent again
+    {
+        // What Program just sent is not sent again. The control panel clears one of its pages'
+        // flags per call, so ask until nothing is left.
+        for (int call = 0; call < 4 && touched(); ++call)
+        {
+        }
+    }
 
     m_syncEnabled = on;
     m_syncOutcome = SyncOutcome::none;
@@ -276,7 +284,7 @@ void MainContentComponent::syncEnable (bool on)
 
 bool MainContentComponent::touched()
 {
-    // Every panel is asked, so that one call clears every panel's flag.
+    // Every panel is asked; a panel made of pages answers for one page per call.
     bool any = false;
 
     for (auto* panel : m_panels)

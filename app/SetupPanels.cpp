@@ -1,22 +1,12 @@
 #include "app/SetupPanels.h"
 
+#include "panels/ControlComponent.h"
 #include "panels/InputComponent.h"
 #include "panels/MatrixComponent.h"
 #include "panels/OutputComponent.h"
 
 namespace
 {
-/** Holds the place of a tab whose panel is not built yet, so that each panel stays at its
-    tab's index. It shows nothing and never changes. */
-class EmptyPanel final : public SetupComponent
-{
-public:
-    using SetupComponent::SetupComponent;
-
-    bool hasChanged() override { return false; }
-    bool touched() override { return false; }
-};
-
 template <typename Panel>
 void addPanel (juce::OwnedArray<SetupComponent>& panels, juce::XmlElement& device, BinaryXmlWrapper& templates, const DeviceInfo& info)
 {
@@ -39,5 +29,5 @@ void makeSetupPanels (juce::OwnedArray<SetupComponent>& panels,
     addPanel<OutputComponent> (panels, device, templates, info);
 
     // Control tab.
-    addPanel<EmptyPanel> (panels, device, templates, info);
+    addPanel<ControlComponent> (panels, device, templates, info);
 }
