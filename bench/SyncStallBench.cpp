@@ -2,8 +2,12 @@
 
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
+#include "panels/ControlComponent.h"
 #include "panels/InputComponent.h"
+#include "panels/MatrixComponent.h"
+#include "panels/OutputComponent.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
@@ -58,6 +62,25 @@ std::vector<std::function<void()>> editsThroughThePanels (MainContentComponent& 
         for (const int presetId : { 2, 1 })
             edits.push_back ([inputs, presetId]
                              { inputs->getComboBox (0).setSelectedId (presetId, juce::sendNotificationAsync); });
+    }
+
+    if (auto* matrix = dynamic_cast<MatrixComponent*> (panels[SetupTabSelector::matrixTab]))
+        edits.push_back ([matrix]
+                         { matrix->clickAt (matrix->getLayout().getCell (matrix->getSelectedPoint()).getCentre()); });
+
+    if (auto* outputs = panels[SetupTabSelector::outputsTab])
+    {
+        if (auto* delay = amplora::test::ModalScript::find<juce::Slider> (*outputs, [] (juce::Slider& slider)
+                                                                          { return slider.isEnabled() && slider.getMaximum() == 120.0; }))
+            edits.push_back ([delay]
+                             { delay->setValue (delay->getValue() < 5.0 ? 10.0 : 1.0, juce::sendNotificationAsync); });
+    }
+
+    if (auto* control = dynamic_cast<ControlComponent*> (panels[SetupTabSelector::controlTab]))
+    {
+        auto& function = dynamic_cast<juce::ComboBox&> (*control->getGPI (1).findChildWithID ("function"));
+        edits.push_back ([&function]
+                         { function.setSelectedId (function.getSelectedId() == 4 ? 5 : 4, juce::sendNotificationAsync); });
     }
 
     return edits;

@@ -14,7 +14,9 @@
 #include "device/TessoraCodec.h"
 #include "model/PasswordHash.h"
 #include "model/XmlHelper.h"
+#include "panels/ControlComponent.h"
 #include "panels/InputComponent.h"
+#include "panels/MatrixComponent.h"
 #include "panels/OutputComponent.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/EditingPanel.h"
@@ -423,6 +425,13 @@ TEST_F (PanelsEndToEnd, EveryPanelsEditsReachASynchronisedAmplifier)
     expectAmplifierHolds();
     shot ("panels-in1-cancelled");
 
+    // MATRIX: the selected cross point switched.
+    chooseTab (SetupTabSelector::matrixTab);
+    auto& matrix = panel<MatrixComponent> (SetupTabSelector::matrixTab);
+    ASSERT_FALSE (matrix.isControlledByGpi());
+    expectEditReaches ("matrix-point", [&matrix]
+                       { matrix.clickAt (matrix.getLayout().getCell (matrix.getSelectedPoint()).getCentre()); });
+
     // OUTPUTS: SPK1 a speaker preset that limits above 30 V, then limit, delay and OVLC.
     chooseTab (SetupTabSelector::outputsTab);
     auto& outputs = panel<OutputComponent> (SetupTabSelector::outputsTab);
@@ -463,6 +472,38 @@ TEST_F (PanelsEndToEnd, EveryPanelsEditsReachASynchronisedAmplifier)
                            { ovlc->triggerClick(); });
         EXPECT_EQ (spk1Parameter (26, 5), on ? "0" : "1") << "the compressor of SPK1 on or bypassed";
     }
+
+    // CONTROL: GPI 1 drives the level of SPK1 and SPK2; GPI 2 selects the sources of OUT3.
+    chooseTab (SetupTabSelector::controlTab);
+    auto& control = panel<ControlComponent> (SetupTabSelector::controlTab);
+    const auto chooseGpi = [&control] (int gpiIndex, const juce::String& boxId, int itemId)
+    {
+        auto& tabs = control.getTabs();
+        tabs.chooseAt (ControlTabs::tabsFor (tabs.getWidth(), tabs.getHeight())[(size_t) gpiIndex].getCentre());
+        dynamic_cast<juce::ComboBox&> (*control.getGPI (gpiIndex).findChildWithID (boxId)).setSelectedId (itemId, juce::sendNotificationAsync);
+    };
+    const auto tessora = [this]
+    { return card().getXml()->getChildByName ("TESSORA"); };
+
+    expectEditReaches ("gpi1-output-level", [&]
+                       {
+                           chooseGpi (0, "function", 2);
+                           chooseGpi (0, "outputLevelOutputs", 5); });
+    juce::StringArray gpi1Targets;
+    for (auto* modifier : tessora()->getChildWithTagNameIterator ("MODIFIER"))
+        if (modifier->getFirstChildElement()->getIntAttribute ("StepValue") == 2)
+            gpi1Targets.add (XmlHelper::FindChildWithId (modifier, "PARAMETER", 2)->getStringAttribute ("DisplayValue"));
+    EXPECT_EQ (gpi1Targets, juce::StringArray ({ "Output Gain 1C", "Output Gain 2C" })) << "SPK1 and SPK2";
+
+    expectEditReaches ("gpi2-source-selector", [&]
+                       {
+                           chooseGpi (1, "function", 3);
+                           chooseGpi (1, "sourceSelectorOutputs", 3); });
+    EXPECT_NE (XmlHelper::FindChildWithId (tessora(), "MATRIXMOD", 22), nullptr);
+    const auto* deviceMatrix = XmlHelper::FindChildWithId (tessora(), "EFFECT", 20);
+    for (int input = 0; input < 4; ++input)
+        EXPECT_EQ (XmlHelper::FindChildWithId (deviceMatrix, "PARAMETER", 8 + input)->getStringAttribute ("DisplayValue"), "0.5 dB")
+            << "OUT3 is left to GPI 2, input " << input;
 
     // Another card: synchronisation ends, and no card stays marked.
     content->getDiagramView()->selectDevice (1, false);
