@@ -4,6 +4,7 @@
 
 #include "app/AmploraApplication.h"
 #include "app/MainContentComponent.h"
+#include "app/SetupPanels.h"
 #include "support/TestSupport.h"
 #include "widgets/ColourScheme.h"
 
@@ -58,6 +59,12 @@ void printSteps()
     step ("window and content");
     window.getPeer()->performAnyPendingRepaintsNow();
     step ("first paint");
+
+    // Part of "window and content": what the four setup panels of one card cost on their own.
+    juce::XmlElement device (*templates->GetDeviceTemplate (1));
+    juce::OwnedArray<SetupComponent> panels;
+    makeSetupPanels (panels, device, *templates, DeviceInfo::getDeviceInfo (1));
+    step ("(within window and content) the setup panels of a KORVA M, built once more");
 }
 
 /** Opens the window, paints it at once and returns the time since launch in ms; 0 after
