@@ -197,6 +197,9 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     else
         m_Gpi = controlSelection->createNewChildElement ("GPI" + m_Number);
 
+    // Settings converted from the old form record only each box's selection, never a knob.
+    m_SettingsFromConversion = m_SavedCopy != nullptr && m_SavedCopy->getChildByName ("Voltage") == nullptr;
+
     const auto storedSelection = [this] (int id, int fallback)
     {
         const auto* record = XmlHelper::FindChildWithId (m_Gpi, "ComboBox", id);
@@ -235,6 +238,11 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     writePresetBlocks();
     showFunctionComponents (m_Function);
     showFunctionLabel (m_Function);
+
+    // Completing such records from the selections is no edit of the user's: without this,
+    // every opening of a converted application would ask to save it.
+    if (m_SettingsFromConversion)
+        m_SavedCopy = std::make_unique<juce::XmlElement> (*m_Gpi);
 }
 
 GPIComponent::~GPIComponent()
@@ -432,7 +440,9 @@ void GPIComponent::updateXml()
 bool GPIComponent::hasChanged()
 {
     // Hand edits of a matrix whose position already reads "Custom" change no widget state.
-    return differsFromSavedCopy (*m_Gpi) || m_MatrixMod.matricesDifferFromStart();
+    // Converted settings come without a MATRIXMOD: the page makes it from the positions'
+    // presets, and any hand edit of it turns its position "Custom" first.
+    return differsFromSavedCopy (*m_Gpi) || (! m_SettingsFromConversion && m_MatrixMod.matricesDifferFromStart());
 }
 
 bool GPIComponent::touched()

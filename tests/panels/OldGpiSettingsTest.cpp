@@ -123,3 +123,28 @@ TEST_F (OldGpiSettings, TheOldSourceSelectorBecomesItsMatrixModulation)
     EXPECT_EQ (XmlHelper::FindChildWithId (interval1, "PARAMETER", 1)->getIntAttribute ("StepValue"), 752);
     EXPECT_EQ (XmlHelper::FindChildWithId (interval1, "PARAMETER", 2)->getIntAttribute ("StepValue"), 1023);
 }
+
+TEST_F (OldGpiSettings, ConvertedSettingsOpenUnchangedUntilEdited)
+{
+    // The conversion records only each box's selection; the page completing those records
+    // (texts, knob voltages) is no edit, or every opening of such a file would ask to save it.
+    for (const auto* name : { "Stage", "Foyer" })
+    {
+        SCOPED_TRACE (name);
+        auto& device = loaded (name);
+        const auto info = DeviceInfo::getDeviceInfo (device.getStringAttribute ("model"));
+        GPIComponent gpi1 (0, &device, &templates.get(), info);
+        GPIComponent gpi2 (1, &device, &templates.get(), info);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        EXPECT_FALSE (gpi1.hasChanged());
+        EXPECT_FALSE (gpi2.hasChanged());
+
+        auto* function = dynamic_cast<juce::ComboBox*> (gpi2.findChildWithID ("function"));
+        ASSERT_NE (function, nullptr);
+        function->setSelectedId (function->getSelectedId() == 1 ? 2 : 1, juce::sendNotificationAsync);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        EXPECT_TRUE (gpi2.hasChanged()) << "a real edit still counts";
+    }
+}
