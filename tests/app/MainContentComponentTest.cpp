@@ -3,6 +3,7 @@
 #include "app/MainContentComponent.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
+#include "support/EditingPanel.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
@@ -73,6 +74,7 @@ struct MainWindowListTest : ::testing::Test
 
     MainContentComponent& open()
     {
+        panel = nullptr;
         window = std::make_unique<MainContentComponent> (boxes, saveDialog);
         return *window;
     }
@@ -81,6 +83,46 @@ struct MainWindowListTest : ::testing::Test
 
     /** An edit of the loaded document: a device added in the diagram. */
     void edit() { ASSERT_NE (window->getDiagramView()->addDevice (0), nullptr); }
+
+    /** An edit in a setup panel (a stand-in for the real ones from here on). */
+    void editPanel()
+    {
+        if (panel == nullptr)
+            window->setPanelFactory (amplora::test::EditingPanel::factory (panel));
+
+        ASSERT_NE (panel, nullptr);
+        panel->edit();
+    }
+
+    /** The edited value of the loaded document's first preset parameter, as a panel edit
+        changes it, in this document. */
+    static juce::String editedValue (const juce::XmlElement* application)
+    {
+        const auto* device = application != nullptr ? application->getChildByName ("Device") : nullptr;
+        const auto* preset = device != nullptr ? device->getChildByName ("TESSORA") : nullptr;
+        const auto* block = preset != nullptr ? preset->getFirstChildElement() : nullptr;
+        const auto* parameter = block != nullptr ? block->getChildByName ("PARAMETER") : nullptr;
+        return parameter != nullptr ? parameter->getStringAttribute ("StepValue") : "-";
+    }
+
+    enum class Edit
+    {
+        none,
+        card, ///< a device added in the diagram
+        panel ///< a value changed in a setup panel
+    };
+
+    /** Makes an edit of this kind; for a panel's, the value it set. */
+    juce::String make (Edit kind)
+    {
+        if (kind == Edit::card)
+            edit();
+        if (kind == Edit::panel)
+            editPanel();
+        return editedValue (window->getApplication());
+    }
+
+    amplora::test::EditingPanel* panel = nullptr;
 
     juce::String loadedTitle() const { return titleOf (window->getApplication()); }
     juce::String rowTitle (int row) const { return ApplicationList::titleOf (*window->getRows()[row]); }
@@ -125,46 +167,58 @@ TEST_F (MainWindowListTest, ChangingRowsAsksToSaveEditsOnly)
 {
     writeApplication ("a.sapl", "Alpha");
     writeApplication ("b.sapl", "Bravo");
+    const auto saved = folder().getChildFile ("saved.sapl");
 
     struct Case
     {
         const char* name;
-        bool edited;
-        int answer; // 1 "Yes", 2 "No"
+        Edit edit;
+        const char* answer;
         bool saves;
         juce::String expectedTitle; // of the loaded document afterwards
         int expectedSelection;
         bool changedAfter;
     };
     const Case cases[] = {
-        { "no edits: no question", false, -1, false, "Bravo", 1, false },
-        { "No discards the edits", true, 2, false, "Bravo", 1, false },
-        { "Yes and a cancelled save stays", true, 1, false, "Alpha", 0, true },
-        { "Yes and a save loads the clicked row, moved down", true, 1, true, "Bravo", 2, false },
+        { "no edits: no question", Edit::none, nullptr, false, "Bravo", 1, false },
+        { "No discards the edits", Edit::card, "No", false, "Bravo", 1, false },
+        { "No discards a panel's edit", Edit::panel, "No", false, "Bravo", 1, false },
+        { "Yes and a cancelled save stays", Edit::card, "Yes", false, "Alpha", 0, true },
+        { "Yes and a cancelled save keeps a panel's edit", Edit::panel, "Yes", false, "Alpha", 0, true },
+        { "Yes and a save loads the clicked row, moved down", Edit::card, "Yes", true, "Bravo", 2, false },
+        { "Yes saves a panel's edit", Edit::panel, "Yes", true, "Bravo", 2, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         boxes.shown.clear();
-        folder().getChildFile ("saved.sapl").deleteFile();
+        saved.deleteFile();
         open();
-        if (c.edited)
-        {
-            edit();
+        const auto edited = make (c.edit);
+        if (c.answer != nullptr)
             boxes.answer (c.answer);
-        }
         if (c.saves)
             saveDialog.saveTo (folder().getChildFile ("saved"));
 
         click (1);
 
-        EXPECT_EQ (boxes.titles(), c.edited ? juce::StringArray ("Save current application?") : juce::StringArray());
+        EXPECT_EQ (boxes.titles(), c.edit != Edit::none ? juce::StringArray ("Save current application?") : juce::StringArray());
         EXPECT_EQ (loadedTitle(), c.expectedTitle);
         EXPECT_EQ (listSelection(), c.expectedSelection);
         EXPECT_EQ (window->getSelectedRow(), c.expectedSelection);
         EXPECT_EQ (window->hasUnsavedChanges(), c.changedAfter);
-        EXPECT_EQ (folder().getChildFile ("saved.sapl").existsAsFile(), c.saves);
+        EXPECT_EQ (saved.existsAsFile(), c.saves);
+
+        if (c.edit == Edit::panel && c.saves)
+
+        {
+            EXPECT_EQ (editedValue (RowItem (saved).m_Xml.get()), edited) << "the file holds the panel's edit";
+        }
+        if (c.edit == Edit::panel && c.changedAfter)
+        {
+            EXPECT_EQ (editedValue (window->getApplication()), edited) << "the edit is still there to save";
+        }
     }
 
     EXPECT_EQ (rowTitle (0), "Alpha") << "the saved copy of Alpha is listed at the top";
@@ -216,11 +270,11 @@ TEST_F (MainWindowListTest, DeleteAsksAndLoadsTheRowAbove)
     EXPECT_TRUE (boxes.shown.empty());
 
     click (1);
-    boxes.answer (0);
+    boxes.answer ("No");
     window->deleteKeyPressed (1);
     EXPECT_TRUE (b.existsAsFile());
 
-    boxes.answer (1);
+    boxes.answer ("Yes");
     window->deleteKeyPressed (1);
     EXPECT_FALSE (b.existsAsFile());
     EXPECT_EQ (boxes.shown.back().text, "Do you want to delete the current application, Bravo?");
@@ -229,7 +283,7 @@ TEST_F (MainWindowListTest, DeleteAsksAndLoadsTheRowAbove)
     EXPECT_EQ (loadedTitle(), "Alpha");
 
     // Deleting row 0 loads the row that takes its place.
-    boxes.answer (1);
+    boxes.answer ("Yes");
     window->deleteKeyPressed (0);
     EXPECT_FALSE (a.existsAsFile());
     EXPECT_EQ (listSelection(), 0);
@@ -247,7 +301,7 @@ TEST_F (MainWindowListTest, DeletingTheEditedDocumentOffersToSaveItNotItsNeighbo
     edit();
 
     // Delete, then "Yes" to saving the edits, which the user cancels: nothing is overwritten.
-    boxes.answer (1).answer (1);
+    boxes.answer ("Yes").answer ("Yes");
     window->deleteKeyPressed (1);
 
     EXPECT_EQ (boxes.titles(), juce::StringArray ({ "Delete current application?", "Save current application?" }));
@@ -272,7 +326,7 @@ TEST_F (MainWindowListTest, FailedDeleteIsReportedAndTheRowStays)
     a.deleteFile();
     a.getChildFile ("inside").create(); // a folder that cannot be removed took its place
 
-    boxes.answer (1);
+    boxes.answer ("Yes");
     window->deleteKeyPressed (0);
 
     EXPECT_EQ (boxes.titles(), juce::StringArray ({ "Delete current application?", "Delete failed" }));
@@ -282,35 +336,47 @@ TEST_F (MainWindowListTest, FailedDeleteIsReportedAndTheRowStays)
 
 TEST_F (MainWindowListTest, ClosePromptCancelsTheCloseWhenTheSaveDidNotHappen)
 {
+    const auto saved = folder().getChildFile ("closing.sapl");
+
     const struct
     {
         const char* name;
-        bool edited;
-        int answer;
+        Edit edit;
+        const char* answer;
         bool saves;
         bool closes;
     } cases[] = {
-        { "no edits: no question", false, -1, false, true },
-        { "No: closes without saving", true, 2, false, true },
-        { "Yes, then cancel: stays open", true, 1, false, false },
-        { "Yes, then saved: closes", true, 1, true, true },
+        { "no edits: no question", Edit::none, nullptr, false, true },
+        { "No: closes without saving", Edit::card, "No", false, true },
+        { "a panel's edit, No: closes without saving", Edit::panel, "No", false, true },
+        { "Yes, then cancel: stays open", Edit::card, "Yes", false, false },
+        { "a panel's edit, Yes, then cancel: stays open", Edit::panel, "Yes", false, false },
+        { "Yes, then saved: closes", Edit::card, "Yes", true, true },
+        { "a panel's edit, Yes, then saved: closes", Edit::panel, "Yes", true, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         boxes.shown.clear();
+        saved.deleteFile();
         open();
-        if (c.edited)
-            edit();
-        if (c.answer >= 0)
+        const auto edited = make (c.edit);
+        if (c.answer != nullptr)
             boxes.answer (c.answer);
         if (c.saves)
-            saveDialog.saveTo (folder().getChildFile ("closing.sapl"));
+            saveDialog.saveTo (saved);
 
         EXPECT_EQ (window->confirmClose(), c.closes);
-        EXPECT_EQ (boxes.shown.size(), c.edited ? 1u : 0u);
-        EXPECT_EQ (window->hasUnsavedChanges(), c.edited && ! c.saves);
+        EXPECT_EQ (boxes.titles(), c.edit != Edit::none ? juce::StringArray ("Save current application?") : juce::StringArray());
+        EXPECT_EQ (window->hasUnsavedChanges(), c.edit != Edit::none && ! c.saves);
+        EXPECT_EQ (saved.existsAsFile(), c.saves);
+
+        if (c.edit == Edit::panel && c.saves)
+
+        {
+            EXPECT_EQ (editedValue (RowItem (saved).m_Xml.get()), edited) << "the file holds the panel's edit";
+        }
     }
 }
 

@@ -4,9 +4,9 @@
 
 namespace amplora::test
 {
-ScriptedMessageBoxes& ScriptedMessageBoxes::answer (int button)
+ScriptedMessageBoxes& ScriptedMessageBoxes::answer (Answer next)
 {
-    answers.push_back (button);
+    answers.push_back (std::move (next));
     return *this;
 }
 
@@ -15,16 +15,29 @@ void ScriptedMessageBoxes::showMessage (juce::MessageBoxIconType icon, const juc
     shown.push_back ({ icon, title, text, 1 });
 }
 
-bool ScriptedMessageBoxes::askTwoButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text, const juce::String&, const juce::String&)
+namespace
+{
+    juce::String orDefault (const juce::String& text, const char* fallback)
+    {
+        return text.isEmpty() ? juce::String (fallback) : text;
+    }
+} // namespace
+
+bool ScriptedMessageBoxes::askTwoButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text, const juce::String& first, const juce::String& second)
 {
     shown.push_back ({ icon, title, text, 2 });
-    return nextAnswer (0) == 1;
+
+    // Without an answer the box is left as Escape leaves it: with the second button.
+    return nextAnswer ({ orDefault (first, "OK"), orDefault (second, "Cancel") }) == 0;
 }
 
-int ScriptedMessageBoxes::askThreeButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text, const juce::String&, const juce::String&, const juce::String&)
+int ScriptedMessageBoxes::askThreeButtons (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text, const juce::String& first, const juce::String& second, const juce::String& third)
 {
     shown.push_back ({ icon, title, text, 3 });
-    return nextAnswer (0);
+
+    // The first and second buttons give 1 and 2; the third, and Escape, 0.
+    const int index = nextAnswer ({ orDefault (first, "Yes"), orDefault (second, "No"), orDefault (third, "Cancel") });
+    return index < 2 ? index + 1 : 0;
 }
 
 juce::StringArray ScriptedMessageBoxes::titles() const
@@ -37,16 +50,34 @@ juce::StringArray ScriptedMessageBoxes::titles() const
     return result;
 }
 
-int ScriptedMessageBoxes::nextAnswer (int fallback)
+int ScriptedMessageBoxes::nextAnswer (const juce::StringArray& buttonTexts)
 {
+    const int last = buttonTexts.size() - 1;
+
     if (answers.empty())
     {
         ADD_FAILURE() << "unexpected question: " << shown.back().title << " / " << shown.back().text;
-        return fallback;
+        return last;
     }
 
-    const auto button = answers.front();
+    const auto next = answers.front();
     answers.pop_front();
-    return button;
+
+    if (next.buttonText.isNotEmpty())
+    {
+        const int index = buttonTexts.indexOf (next.buttonText);
+
+        if (index < 0)
+            ADD_FAILURE() << "no button \"" << next.buttonText << "\" in: " << shown.back().title << " ("
+                          << buttonTexts.joinIntoString (", ") << ")";
+
+        return index < 0 ? last : index;
+    }
+
+    // By place: for two buttons 1 is the first and 0 the second; for three, as returned.
+    if (buttonTexts.size() == 2)
+        return next.button == 1 ? 0 : 1;
+
+    return next.button == 0 ? last : next.button - 1;
 }
 } // namespace amplora::test

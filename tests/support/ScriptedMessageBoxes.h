@@ -20,9 +20,20 @@ public:
         int buttons = 1;
     };
 
-    /** Queues the answer to the next question: for two buttons 1 first / 0 second, for three
-        buttons as askThreeButtons returns. */
-    ScriptedMessageBoxes& answer (int button);
+    /** The answer to one question: a button by its place (for two buttons 1 first / 0
+        second, for three as askThreeButtons returns), or by its text ("Yes", "No", "Cancel"),
+        whatever buttons the box has. */
+    struct Answer
+    {
+        Answer (int buttonIndex) : button (buttonIndex) {}
+        Answer (const char* text) : buttonText (text) {}
+
+        int button = -1;
+        juce::String buttonText;
+    };
+
+    /** Queues the answer to the next question. */
+    ScriptedMessageBoxes& answer (Answer next);
 
     void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override;
     bool askTwoButtons (juce::MessageBoxIconType, const juce::String&, const juce::String&, const juce::String&, const juce::String&) override;
@@ -32,9 +43,10 @@ public:
     juce::StringArray titles() const;
 
     std::vector<Shown> shown;
-    std::deque<int> answers;
+    std::deque<Answer> answers;
 
 private:
-    int nextAnswer (int fallback);
+    /** The next answer as the index of the button among these texts (0 first). */
+    int nextAnswer (const juce::StringArray& buttonTexts);
 };
 } // namespace amplora::test
