@@ -4,6 +4,7 @@
 
 #include "app/ProgramDialog.h"
 #include "support/DesktopLock.h"
+#include "support/ModalScript.h"
 #include "support/Snapshots.h"
 #include "support/XKeyboard.h"
 
@@ -23,50 +24,66 @@ void deliverMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-/** Ends with -1 a modal loop that the keys sent to the window failed to end, so a lost key
-    fails the test instead of hanging it. */
-struct ModalWatchdog : juce::Timer
+using amplora::test::ModalScript;
+
+/** A step's test that wakes the window while it fails: the key it waits for may sit unread
+    in Xlib's queue (see wakeWindow). */
+bool wokenUntil (juce::Component& modal, bool done)
 {
-    ModalWatchdog() { startTimer (8000); }
+    if (! done)
+        amplora::test::wakeWindow (modal.getWindowHandle());
 
-    void timerCallback() override
-    {
-        stopTimer();
+    return done;
+}
 
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
-            modal->exitModalState (-1);
-    }
-};
-
-/** Types real keys into the dialog once it runs and the window manager has handed it the
-    focus (a window still being taken over by the manager can miss them); after two seconds
-    without the focus it types all the same, as the keys go to the window itself. */
-struct KeysForTheDialog : juce::Timer
+/** Types real keys into the dialog one at a time, each once the one before has shown: the
+    first once the dialog is the active window, the key after a space once the box shows the
+    space's toggle. Then waits for the dialog to close. */
+std::vector<ModalScript::Step> typeIntoDialog (const juce::StringArray& keys, bool& allTyped)
 {
-    explicit KeysForTheDialog (juce::StringArray keyNames)
-        : keys (std::move (keyNames))
+    const auto type = [&allTyped] (const juce::String& key)
     {
-        startTimer (50);
+        return [&allTyped, key] (juce::Component& modal)
+        { allTyped = amplora::test::typeIntoWindow (modal.getWindowHandle(), { key }) && allTyped; };
+    };
+
+    const auto boxTicked = [] (juce::Component& modal)
+    {
+        auto* box = ModalScript::find<juce::ToggleButton> (modal);
+        return box != nullptr && box->getToggleState();
+    };
+
+    std::vector<ModalScript::Step> steps;
+    // Until JUCE has seen the window become active (from a focus event, which may also wait
+    // in Xlib's queue), its close button, which Escape presses, is disabled and swallows Escape.
+    steps.push_back ({ "the dialog active, with the focus",
+                       [] (juce::Component& modal)
+                       {
+                           auto* window = dynamic_cast<juce::TopLevelWindow*> (&modal);
+                           return wokenUntil (modal,
+                                              window != nullptr && window->isActiveWindow() && window->getPeer() != nullptr
+                                                  && window->getPeer()->isFocused());
+                       },
+                       type (keys[0]) });
+
+    bool ticked = false;
+
+    for (int i = 1; i < keys.size(); ++i)
+    {
+        jassert (keys[i - 1] == "space"); // only a space leaves the dialog open
+        ticked = ! ticked;
+        steps.push_back ({ ticked ? "the box ticked" : "the box clear",
+                           [boxTicked, ticked] (juce::Component& modal)
+                           { return wokenUntil (modal, boxTicked (modal) == ticked); },
+                           type (keys[i]) });
     }
 
-    void timerCallback() override
-    {
-        auto* dialog = juce::Component::getCurrentlyModalComponent();
-
-        if (dialog == nullptr || dialog->getPeer() == nullptr)
-            return;
-
-        if (! dialog->getPeer()->isFocused() && ++ticksWithoutFocus < 40)
-            return;
-
-        stopTimer();
-        typed = amplora::test::typeIntoWindow (dialog->getWindowHandle(), keys);
-    }
-
-    const juce::StringArray keys;
-    int ticksWithoutFocus = 0;
-    bool typed = false;
-};
+    steps.push_back ({ "the dialog closed",
+                       [] (juce::Component& modal)
+                       { return wokenUntil (modal, false); },
+                       [] (juce::Component&) {} });
+    return steps;
+}
 } // namespace
 
 TEST (ProgramDialog, OkReturnsOneOnlyWithTheBoxTicked)
@@ -136,11 +153,12 @@ TEST (ProgramDialog, RealWindowAnswersReturnSpaceAndEscape)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.keys);
-        ModalWatchdog watchdog;
-        KeysForTheDialog keys (juce::StringArray::fromTokens (c.keys, false));
+        bool allTyped = true;
+        ModalScript script (typeIntoDialog (juce::StringArray::fromTokens (c.keys, false), allTyped));
 
         EXPECT_EQ (ProgrammingDoneDialog::modal().show (nullptr), c.result);
-        EXPECT_TRUE (keys.typed);
+        EXPECT_TRUE (allTyped);
+        EXPECT_EQ (script.failure, juce::String());
     }
 }
 

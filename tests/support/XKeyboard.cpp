@@ -32,21 +32,42 @@ namespace
                    && keysymToKeycode != nullptr && sendEvent != nullptr && sync != nullptr;
         }
     };
+
+    const Xlib& xlib()
+    {
+        static const Xlib x;
+        return x;
+    }
+
+    /** A connection of its own to the display, closed when it goes. */
+    struct Connection
+    {
+        Connection() : display (xlib().isComplete() ? xlib().openDisplay (nullptr) : nullptr) {}
+
+        ~Connection()
+        {
+            if (display != nullptr)
+            {
+                xlib().sync (display, False);
+                xlib().closeDisplay (display);
+            }
+        }
+
+        Display* const display;
+    };
 } // namespace
 
 bool typeIntoWindow (void* nativeWindowHandle, const juce::StringArray& keyNames)
 {
-    static const Xlib x;
+    const auto& x = xlib();
     // Rising times: JUCE takes a release followed by a press of the same key at the same
     // time for auto-repeat.
     static Time time = 1000;
 
-    if (! x.isComplete() || nativeWindowHandle == nullptr)
-        return false;
+    const Connection connection;
+    auto* display = connection.display;
 
-    auto* display = x.openDisplay (nullptr);
-
-    if (display == nullptr)
+    if (display == nullptr || nativeWindowHandle == nullptr)
         return false;
 
     const auto window = (Window) (juce::pointer_sized_uint) nativeWindowHandle;
@@ -78,8 +99,23 @@ bool typeIntoWindow (void* nativeWindowHandle, const juce::StringArray& keyNames
         }
     }
 
-    x.sync (display, False);
-    x.closeDisplay (display);
     return allSent;
+}
+
+bool wakeWindow (void* nativeWindowHandle)
+{
+    const Connection connection;
+
+    if (connection.display == nullptr || nativeWindowHandle == nullptr)
+        return false;
+
+    // A client message of no type: JUCE's window reads it and does nothing with it.
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = connection.display;
+    event.xclient.window = (Window) (juce::pointer_sized_uint) nativeWindowHandle;
+    event.xclient.message_type = None;
+    event.xclient.format = 32;
+    return xlib().sendEvent (connection.display, event.xclient.window, False, NoEventMask, &event) != 0;
 }
 } // namespace amplora::test
