@@ -60,6 +60,31 @@ protected:
     }
 
     void selectKorvaM() { content.getListBox().selectRow (korvaMRow); }
+
+    /** Programs the selected card and ticks "Enable Synchronization". */
+    void programWithSynchronisation()
+    {
+        programmingDone.answer = 1;
+        content.programSelectedDevice();
+        ASSERT_TRUE (content.isSyncEnabled());
+    }
+
+    /** An edit in the selected card's panel, and the tick that would send it. */
+    void editAndTick()
+    {
+        ASSERT_NE (panel, nullptr);
+        panel->edit();
+        content.timerCallback();
+    }
+
+    /** Runs the message loop until the condition holds or ten seconds have passed. */
+    static bool pumpUntil (std::function<bool()> condition)
+    {
+        for (int round = 0; round < 2000 && ! condition(); ++round)
+            pump (5);
+
+        return condition();
+    }
     DiagramDevice& card() { return *content.getDiagramView()->getSelectedDevice(); }
 
     int framesSent (juce::uint8 command) const { return amplora::test::FramesReceived (amplifier, command); }
@@ -219,4 +244,121 @@ TEST_F (ProgramActionThreads, TheSelfTestKeyAsksFirst)
     boxes.answer (0);
     content.keyPressed (ctrlShiftF7);
     EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Run test");
+}
+
+TEST_F (ProgramActionThreads, ChoosingAnotherCardStopsSynchronisationSoItsEditsAreNotSent)
+{
+    connect();
+    selectKorvaM();
+    auto& view = *content.getDiagramView();
+    ASSERT_NE (view.addDevice (1), nullptr);
+    view.selectDevice (0, false);
+    programWithSynchronisation();
+
+    view.selectDevice (1, false); // as a click on the other card does
+    EXPECT_FALSE (content.isSyncEnabled());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+
+    amplifier.ClearReceived();
+    editAndTick();
+    content.waitForThreadToExit (10000);
+    EXPECT_EQ (framesSent (DeviceCommand::TessoraData), 0) << "the other card's preset went to the amplifier";
+}
+
+TEST_F (ProgramActionThreads, AReadbackStopsSynchronisationFirst)
+{
+    connect();
+    selectKorvaM();
+    programWithSynchronisation();
+    editAndTick(); // a transfer may be running when the user asks
+
+    // A readback that fails leaves the card as it was, so only the readback itself can have
+    // switched synchronisation off.
+    amplifier.SetSilent (true);
+    boxes.answer ("OK"); // "Download settings?"
+    card().getGetSettingsButton()->triggerClick();
+    ASSERT_TRUE (pumpUntil ([this]
+                            { return boxes.shown.size() == 2; }));
+    amplifier.SetSilent (false);
+
+    EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Download settings?|No data recieved");
+    EXPECT_FALSE (content.isSyncEnabled());
+    EXPECT_FALSE (content.isThreadRunning());
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+}
+
+TEST_F (ProgramActionThreads, TheWizardStartsOnlyOnceSynchronisationHasStopped)
+{
+    connect();
+    selectKorvaM();
+    programWithSynchronisation();
+    editAndTick(); // a transfer is running
+
+    bool syncedDuringWizard = true, transferDuringWizard = true;
+    wizard.meanwhile = [&]
+    {
+        syncedDuringWizard = content.isSyncEnabled();
+        transferDuringWizard = content.isThreadRunning();
+    };
+    content.runFirmwareUpdateWizard();
+
+    EXPECT_EQ (wizard.runs, 1);
+    EXPECT_FALSE (syncedDuringWizard);
+    EXPECT_FALSE (transferDuringWizard);
+    EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+}
+
+TEST_F (ProgramActionThreads, UpdateFirmwareOpensTheWizardAndFollowsTheUpdatedAmplifierUp)
+{
+    const struct
+    {
+        const char* name;
+        SimulatedAmplifier::Mode foundIn;
+        juce::uint32 revision;
+        int wizardsBefore; ///< the connection's own offer
+    } cases[] = {
+        { "found in its boot loader", SimulatedAmplifier::Mode::BootLoader, 924, 0 },
+        { "found running older firmware", SimulatedAmplifier::Mode::Application, 900, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        amplifier.Unplug();
+        ASSERT_TRUE (pumpUntil ([this]
+                                { return m_link->GetComState() < BaseCom::ConnectedToAppl; }));
+        content.timerCallback();
+        wizard = {};
+        amplifier.SetRevision (c.revision);
+        selectKorvaM();
+        connect (c.foundIn);
+        ASSERT_EQ (wizard.runs, c.wizardsBefore);
+        ASSERT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
+        ASSERT_TRUE (content.getProgramButton().isEnabled());
+
+        // The update: the amplifier restarts running the carried firmware.
+        wizard.meanwhile = [this]
+        {
+            amplifier.Unplug();
+            pumpUntil ([this]
+                       { return m_link->GetComState() < BaseCom::ConnectedToAppl; });
+            amplifier.SetRevision (924);
+            amplifier.PlugIn (SimulatedAmplifier::Mode::Application);
+            pumpUntil ([this]
+                       { return m_link->GetComState() == BaseCom::ConnectedToAppl; });
+        };
+        content.getProgramButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return wizard.runs > c.wizardsBefore; }));
+
+        EXPECT_EQ (wizard.runs, c.wizardsBefore + 1);
+        EXPECT_EQ (programmingDone.shown, 0) << "nothing is programmed";
+        EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+
+        // The next tick reads the new firmware's revision and offers Program.
+        content.timerCallback();
+        EXPECT_TRUE (content.getStatusLabel().getText().endsWith ("Rev:924")) << content.getStatusLabel().getText();
+        EXPECT_TRUE (content.getProgramButton().isEnabled());
+        EXPECT_EQ (wizard.runs, c.wizardsBefore + 1);
+    }
 }

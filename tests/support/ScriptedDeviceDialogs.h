@@ -3,6 +3,8 @@
 #include "app/ProgramDialog.h"
 #include "update/FirmwareUpdateDialog.h"
 
+#include <functional>
+
 namespace amplora::test
 {
 /** "Programming Done" answered from a script: counts how often it was shown. */
@@ -18,10 +20,21 @@ struct ScriptedProgrammingDone final : public ProgrammingDoneDialog
     int shown = 0;
 };
 
-/** The firmware update wizard, closed at once: counts how often it ran. */
+/** The firmware update wizard, closed at once after what a test has it do meanwhile:
+    counts how often it ran. */
 struct ScriptedWizard final : public FirmwareUpdateDialog
 {
-    int run (AmploraCom&) override { return ++runs, 0; }
+    int run (AmploraCom&) override
+    {
+        ++runs;
+
+        if (meanwhile != nullptr)
+            meanwhile();
+
+        return 0;
+    }
+
     int runs = 0;
+    std::function<void()> meanwhile; ///< what happens while the wizard is open
 };
 } // namespace amplora::test
