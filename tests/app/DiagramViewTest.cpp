@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/DesktopLock.h"
+#include "support/ModalScript.h"
 #include "support/MouseClicks.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/XmlText.h"
@@ -200,6 +202,62 @@ TEST_F (DiagramViewTest, AddWithADismissedMenuOrBadIdDoesNothing)
     EXPECT_EQ (v.getNumCards(), 3);
     EXPECT_TRUE (listener.selectedNames.isEmpty());
     EXPECT_FALSE (v.hasChanged());
+}
+
+TEST_F (DiagramViewTest, TheAddMenuAddsTheModelChosenInIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    using amplora::test::ModalScript;
+    const amplora::test::ScopedDesktopLock desktop;
+
+    /** The items of the menu on top, by the names they show. */
+    const auto menuItems = [] (juce::Component& menu)
+    {
+        std::vector<juce::AccessibilityHandler*> items;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* handler = c.getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                items.push_back (handler);
+
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (menu);
+        return items;
+    };
+
+    for (const juce::String chosen : { "KORVA", "KORVA M", "KORVA 70" })
+    {
+        SCOPED_TRACE (chosen);
+        auto& v = build (R"(<Application><Device name="A" model="KORVA"/></Application>)");
+        juce::StringArray offered;
+
+        ModalScript script ({ { "the add menu",
+                                [&] (juce::Component& modal)
+                                { return ! menuItems (modal).empty(); },
+                                [&] (juce::Component& modal)
+                                {
+                                    for (auto* item : menuItems (modal))
+                                        offered.add (item->getTitle());
+
+                                    for (auto* item : menuItems (modal))
+                                        if (item->getTitle() == chosen)
+                                            item->getActions().invoke (juce::AccessibilityActionType::press);
+                                } } },
+                            10000);
+        v.getAddButton().triggerClick();
+
+        for (int round = 0; round < 1000 && v.getNumCards() < 2 && script.failure.isEmpty(); ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_EQ (script.failure, juce::String());
+        EXPECT_EQ (offered, juce::StringArray ({ "KORVA", "KORVA M", "KORVA 70" }));
+        ASSERT_EQ (v.getNumCards(), 2);
+        EXPECT_EQ (v.getSelectedDevice()->getDeviceInfo().getName(), chosen);
+        EXPECT_EQ (application->getChildElement (1)->getStringAttribute ("model"), chosen);
+    }
 }
 
 TEST_F (DiagramViewTest, DeleteAsksThenRemovesTheDeviceAndSelectsTheOneBefore)
