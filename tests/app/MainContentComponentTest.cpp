@@ -380,6 +380,35 @@ TEST_F (MainWindowListTest, ClosePromptCancelsTheCloseWhenTheSaveDidNotHappen)
     }
 }
 
+TEST_F (MainWindowListTest, AnOlderApplicationIsBackedUpRewrittenAndAnnouncedOnceWhenLoaded)
+{
+    const auto file = writeApplication ("old.sapl", "Old", 500);
+    juce::MemoryBlock oldBytes;
+    ASSERT_TRUE (file.loadFileAsData (oldBytes));
+
+    open(); // its row is the first, loaded at once
+
+    ASSERT_EQ (boxes.titles(), juce::StringArray (RowItem::ConvertedTitle));
+    EXPECT_EQ (boxes.shown[0].text, RowItem::ConvertedText);
+    EXPECT_EQ (loadedTitle(), "Old");
+    EXPECT_FALSE (window->hasUnsavedChanges());
+
+    juce::MemoryBlock backupBytes;
+    EXPECT_TRUE (folder().getChildFile ("old.old").loadFileAsData (backupBytes));
+    EXPECT_EQ (backupBytes, oldBytes) << "the backup holds the file as it was";
+
+    const RowItem rewritten (file);
+    ASSERT_NE (rewritten.m_Xml, nullptr);
+    EXPECT_EQ (rewritten.m_Xml->getChildElementAllSubText ("SvnRevision", {}), "927");
+    EXPECT_EQ (window->getRows()[0]->m_Xml->getChildElementAllSubText ("SvnRevision", {}), "927");
+
+    // Loaded again: nothing left to convert, so no second notice and no second backup.
+    click (1);
+    click (0);
+    EXPECT_EQ (boxes.shown.size(), 1u);
+    EXPECT_FALSE (folder().getChildFile ("old (2).old").exists());
+}
+
 TEST (Snapshots, MainWindow)
 {
     const ScopedTemporaryHome home;
