@@ -4,6 +4,7 @@
 
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
+#include "device/SettingsBlob.h"
 #include "model/PasswordHash.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/EditingPanel.h"
@@ -26,6 +27,7 @@ LinkTiming quickLink()
 {
     auto timing = SimulatedAmplifier::FastTiming();
     timing.idleTickMs = 5;
+    timing.selfTestSettleMs = 0;
     return timing;
 }
 
@@ -362,3 +364,91 @@ TEST_F (ProgramActionThreads, UpdateFirmwareOpensTheWizardAndFollowsTheUpdatedAm
         EXPECT_EQ (wizard.runs, c.wizardsBefore + 1);
     }
 }
+
+//==============================================================================
+struct SelfTestCase
+{
+    const char* what;
+    std::function<void (SimulatedAmplifier&)> fault; ///< what the amplifier gets wrong, if anything
+    const char* title;
+    const char* text;
+};
+
+class SelfTestKey : public ProgramActionThreads,
+                    public ::testing::WithParamInterface<SelfTestCase>
+{
+};
+
+TEST_P (SelfTestKey, ReportsWhetherTheAmplifierGaveBackWhatItWasSent)
+{
+    const auto& c = GetParam();
+    connect();
+
+    if (c.fault != nullptr)
+        c.fault (amplifier);
+
+    boxes.answer ("OK");
+    content.keyPressed (juce::KeyPress (juce::KeyPress::F7Key, juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+
+    ASSERT_EQ (boxes.titles().joinIntoString ("|"), juce::String ("Run test|") + c.title);
+    EXPECT_EQ (boxes.shown[1].text, c.text);
+    amplifier.ClearUnansweredRequests();
+}
+
+namespace
+{
+void noAnswer (const SysexMessage&, const juce::MidiMessage&) {}
+
+/** An amplifier that gives back either the settings of a device or those of an EQ or speaker
+    preset with an attribute added, and the others as they were sent. */
+std::function<void (SimulatedAmplifier&)> changeStoredSettings (bool ofDevices)
+{
+    return [ofDevices] (SimulatedAmplifier& amplifier)
+    {
+        amplifier.SetHandler (SimulatedAmplifier::Mode::Application,
+                              DeviceCommand::ReadAuxData,
+                              [&amplifier, ofDevices] (const SysexMessage& request, const juce::MidiMessage&)
+                              {
+                                  auto blob = amplifier.GetStoredData (DeviceCommand::AuxData);
+
+                                  if (auto element = SettingsBlob::Parse (blob.getData(), blob.getSize()).element;
+                                      element != nullptr && (element->getTagName() == "Device") == ofDevices)
+                                  {
+                                      element->setAttribute ("Changed", 1);
+                                      blob = SettingsBlob::Build (*element);
+                                  }
+
+                                  const int frameSize = (int) FrameMessage::MaxPayloadBytes;
+                                  const int frames = ((int) blob.getSize() + frameSize - 1) / frameSize;
+                                  const int frame = request.GetData().isEmpty() ? 0 : (int) request.GetData()[0];
+
+                                  if (frame >= 1 && frame <= frames)
+                                      amplifier.AnswerFrame (DeviceCommand::AuxData,
+                                                             frame,
+                                                             frames,
+                                                             static_cast<const juce::uint8*> (blob.getData()) + (frame - 1) * frameSize,
+                                                             juce::jmin (frameSize, (int) blob.getSize() - (frame - 1) * frameSize));
+                              });
+    };
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases,
+    SelfTestKey,
+    ::testing::Values (
+        SelfTestCase { "faithful", nullptr, "Success", "Test successful!" },
+        SelfTestCase { "presetSettingsChanged", changeStoredSettings (false), "Fail", "Test failed!" },
+        SelfTestCase { "deviceSettingsChanged", changeStoredSettings (true), "Fail", "Test failed!" },
+        SelfTestCase { "settingsNotReadBack",
+                       [] (SimulatedAmplifier& amplifier)
+                       { amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadAuxData, noAnswer); },
+                       "Fail",
+                       "Test failed!" },
+        SelfTestCase { "presetNotReadBack",
+                       [] (SimulatedAmplifier& amplifier)
+                       { amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadTessora, noAnswer); },
+                       "Fail",
+                       "Test failed!" }),
+    [] (const ::testing::TestParamInfo<SelfTestCase>& param)
+    { return std::string (param.param.what); });
