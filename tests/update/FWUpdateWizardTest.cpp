@@ -271,6 +271,129 @@ TEST (FirmwareUpdateWizardThreads, AnImageTheBootLoaderDidNotTakeIsReportedAtOnc
     EXPECT_TRUE (rig.amplifier.UploadMatchedImage());
 }
 
+/** The wizard shows this state with the buttons as they must be in it: Next's text and
+    whether it can be pressed, and whether Cancel can (hidden: not visible). */
+WizardDriver::Step showsWithButtons (int state, const juce::String& nextText, bool nextEnabled, const char* cancel)
+{
+    return WizardDriver::when (
+        juce::String (FWUpdateWizard::m_pHeadLines[state]) + " with Next \"" + nextText + "\" " + (nextEnabled ? "enabled" : "disabled") + ", Cancel " + cancel,
+        [=] (FWUpdateWizard& w)
+        {
+            const auto& next = w.getNextButton();
+            const auto& cancelButton = w.getCancelButton();
+            const juce::String cancelState = ! cancelButton.isVisible() ? "hidden" : cancelButton.isEnabled() ? "enabled"
+                                                                                                              : "disabled";
+            return w.getState() == state && next.getButtonText() == nextText && next.isEnabled() == nextEnabled && cancelState == cancel;
+        },
+        [] (FWUpdateWizard&) {});
+}
+
+TEST (FirmwareUpdateWizardThreads, ARetryAfterATimeOutStartsItsBarAndItsTimeOutAfresh)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    rig.amplifier.SetReturnAfterUpload (SimulatedAmplifier::ReturnAfterUpload::BootLoader);
+    ASSERT_TRUE (rig.connect());
+
+    // Room for a whole upload on a loaded machine, and never less than this to the time-out.
+    const auto timing = quickWizard (500);
+    const auto timeOutMs = (juce::uint32) (timing.passLimit * timing.passMs);
+    juce::uint32 updatePressed = 0, timedOut = 0;
+    const auto clickNext = [] (FWUpdateWizard& w)
+    { w.getNextButton().triggerClick(); };
+
+    WizardDriver driver ({
+        showsWithButtons (UpdateRequired, "Next", true, "enabled"),
+        WizardDriver::clickNextOn (required),
+        showsWithButtons (AwaitingUpdateMode, "Awaiting update mode", false, "enabled"),
+        WizardDriver::on (readyToUpdate, [&] (FWUpdateWizard& w)
+                          {
+                              updatePressed = juce::Time::getMillisecondCounter();
+                              w.getNextButton().triggerClick(); }),
+        showsWithButtons (Updating, "Updating", false, "disabled"),
+        // Back in update mode instead of running: failed, with Next to try again.
+        WizardDriver::when (
+            "the failure in update mode",
+            [] (FWUpdateWizard& w)
+            { return w.getState() == FailedInUpdateMode; },
+            [&] (FWUpdateWizard&)
+            {
+                timedOut = juce::Time::getMillisecondCounter();
+                rig.amplifier.SetReturnAfterUpload (SimulatedAmplifier::ReturnAfterUpload::Application);
+            }),
+        showsWithButtons (FailedInUpdateMode, "Next", true, "enabled"),
+        WizardDriver::when (
+            "Next to retry", [] (FWUpdateWizard& w)
+            { return w.getState() == FailedInUpdateMode; },
+            clickNext),
+        WizardDriver::clickNextOn (readyToUpdate),
+        // The second upload starts from an empty bar and a full time-out.
+        WizardDriver::when (
+            "the bar empty again", [] (FWUpdateWizard& w)
+            { return w.getState() == Updating && w.getProgress() < FWUpdateWizard::ProgressDone; },
+            [] (FWUpdateWizard&) {}),
+        showsWithButtons (UpdateComplete, "OK", true, "hidden"),
+        WizardDriver::clickNextOn (complete),
+    });
+    const auto result = rig.runWizard (timing);
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 1);
+    EXPECT_EQ (rig.amplifier.GetUploadCount(), 2);
+    EXPECT_GE (timedOut - updatePressed, timeOutMs) << "the time-out came before its passes were done";
+}
+
+TEST (FirmwareUpdateWizardThreads, UpdateIsOfferedOnlyAfterTheBootLoaderSettledAndIsStillThere)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    ASSERT_TRUE (rig.connect());
+
+    auto timing = quickWizard();
+    timing.settleMs = 1500;
+    juce::uint32 updateModeSeen = 0, leftUpdateMode = 0, backInUpdateMode = 0;
+
+    // Well inside the settle time, and long after the worker's next pass has seen update mode.
+    const auto settling = [&] (FWUpdateWizard&)
+    {
+        if (rig.link.GetComState() != BaseCom::ConnectedToBoot)
+            return false;
+
+        if (updateModeSeen == 0)
+            updateModeSeen = juce::Time::getMillisecondCounter();
+
+        return juce::Time::getMillisecondCounter() > updateModeSeen + (juce::uint32) timing.settleMs / 3;
+    };
+
+    WizardDriver driver ({
+        WizardDriver::clickNextOn (required),
+        // The amplifier leaves update mode while the wizard lets it settle.
+        WizardDriver::when ("the boot loader settling", settling, [&] (FWUpdateWizard&)
+                            {
+                                leftUpdateMode = juce::Time::getMillisecondCounter();
+                                rig.amplifier.Unplug(); }),
+        WizardDriver::when (
+            "the settle time over",
+            [&] (FWUpdateWizard&)
+            { return juce::Time::getMillisecondCounter() > leftUpdateMode + (juce::uint32) timing.settleMs * 2; },
+            [&] (FWUpdateWizard& w)
+            {
+                EXPECT_EQ (w.getState(), AwaitingUpdateMode) << "Update offered for an amplifier that is gone";
+                backInUpdateMode = juce::Time::getMillisecondCounter();
+                rig.amplifier.PlugIn (SimulatedAmplifier::Mode::BootLoader);
+            }),
+        WizardDriver::on (readyToUpdate, [&] (FWUpdateWizard& w)
+                          {
+                              EXPECT_GE (juce::Time::getMillisecondCounter() - backInUpdateMode, (juce::uint32) timing.settleMs) << "Update offered before the boot loader settled";
+                              w.getCancelButton().triggerClick(); }),
+    });
+    const auto result = rig.runWizard (timing);
+
+    EXPECT_EQ (driver.failure, "");
+    EXPECT_EQ (result, 0);
+    EXPECT_EQ (driver.statesSeen, (std::vector<int> { UpdateRequired, AwaitingUpdateMode, ReadyToUpdate }));
+}
+
 //==============================================================================
 // An upload that does not end in the carried firmware is reported after the time-out.
 struct UnfinishedUpload
