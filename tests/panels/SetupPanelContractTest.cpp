@@ -8,6 +8,7 @@
 #include "panels/OutputComponent.h"
 #include "panels/SetupComponent.h"
 #include "support/ModalScript.h"
+#include "support/TestSupport.h"
 
 // What every setup panel promises the main window. A panel joins by adding one row to
 // panelsUnderContract: how to build it, and one edit as a user would make it.
@@ -226,6 +227,8 @@ protected:
         return *m_panel;
     }
 
+    // Panels list the user's preset files: a fresh home, not the real one.
+    const amplora::test::ScopedTemporaryHome m_home;
     juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
     DeviceInfo m_info;
     juce::XmlElement m_device;
