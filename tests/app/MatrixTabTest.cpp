@@ -3,9 +3,11 @@
 #include "app/SetupPanels.h"
 #include "model/XmlHelper.h"
 #include "panels/MatrixComponent.h"
+#include "support/TestSupport.h"
 
 TEST (MatrixTab, TheSecondPanelOfADeviceIsItsMatrixShowingItsRecordedPreset)
 {
+    const amplora::test::ScopedTemporaryHome home; // the input and output panels list preset files
     juce::SharedResourcePointer<BinaryXmlWrapper> store;
     juce::XmlElement device (*store->GetDeviceTemplate (1));
     XmlHelper::FindChildWithId (device.getChildByName ("MatrixSelection"), "ComboBox", 0)->setAttribute ("SelId", 9);
