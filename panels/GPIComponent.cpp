@@ -517,7 +517,7 @@ void GPIComponent::buttonClicked (juce::Button* button)
 
     button->setToggleState (true, juce::dontSendNotification);
 
-    if (! m_Matrices.open (position, button->getScreenBounds(), calloutArea(), new MatrixCallback (this)))
+    if (! m_Matrices.open (position, button->getScreenBounds(), calloutArea(), std::make_unique<MatrixCallback> (this)))
         button->setToggleState (false, juce::dontSendNotification);
 }
 

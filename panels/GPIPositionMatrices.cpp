@@ -82,9 +82,8 @@ bool GPIPositionMatrices::isOpen (int position) const
     return box != nullptr && box->isVisible();
 }
 
-bool GPIPositionMatrices::open (int position, juce::Rectangle<int> target, juce::Rectangle<int> fitIn, juce::ModalComponentManager::Callback* onClose)
+bool GPIPositionMatrices::open (int position, juce::Rectangle<int> target, juce::Rectangle<int> fitIn, std::unique_ptr<juce::ModalComponentManager::Callback> callback)
 {
-    std::unique_ptr<juce::ModalComponentManager::Callback> callback (onClose);
     auto* matrix = m_matrices[(size_t) position].get();
 
     if (matrix == nullptr)

@@ -42,9 +42,9 @@ public:
     bool isOpen (int position) const;
 
     /** Shows the position's box pointing at target (screen coordinates) inside fitIn, and puts
-        it into its modal state with that callback (owned by the modal manager). The other boxes
+        it into its modal state with that callback (handed to the modal manager). The other boxes
         are hidden. False, and the callback deleted, when the matrices are not built. */
-    bool open (int position, juce::Rectangle<int> target, juce::Rectangle<int> fitIn, juce::ModalComponentManager::Callback* onClose);
+    bool open (int position, juce::Rectangle<int> target, juce::Rectangle<int> fitIn, std::unique_ptr<juce::ModalComponentManager::Callback> onClose);
 
     /** Hides the position's box, ending its modal state. */
     void close (int position);
