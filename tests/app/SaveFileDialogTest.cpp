@@ -5,6 +5,7 @@
 #include "model/ScopedFileSizeLimit.h"
 #include "model/SharedInfo.h"
 #include "model/XmlEncoder.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
@@ -227,4 +228,29 @@ TEST_F (SaveFileDialogTest, LaysOutItsFieldsDownTheDialogAndTheButtonsInTheBar)
         ASSERT_NE (child, nullptr);
         EXPECT_EQ (child->getBounds(), c.bounds);
     }
+}
+
+TEST (SaveFileDialog, ChooserClosedByTheWindowManagerCancels)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const ScopedTemporaryHome home;
+    bool closed = false;
+    amplora::test::ModalScript user ({ amplora::test::ModalScript::onWindow ("Save file as...",
+                                                                             [&closed] (juce::Component& chooser)
+                                                                             {
+                                                                                 // What Alt+F4 or the close command of the window manager does.
+                                                                                 chooser.userTriedToCloseWindow();
+                                                                                 closed = ! chooser.isCurrentlyModal();
+
+                                                                                 if (! closed)
+                                                                                     amplora::test::ModalScript::findButton (chooser, "Cancel")->triggerClick();
+                                                                             }) });
+
+    const auto chosen = SaveFileDialog::TargetChooser::native().chooseFileToSave (folder().getChildFile ("Hall.sapl"));
+
+    EXPECT_TRUE (user.isFinished()) << user.failure;
+    EXPECT_TRUE (closed) << "the chooser stayed open";
+    EXPECT_EQ (chosen, juce::File());
 }
