@@ -226,11 +226,11 @@ void MainContentComponent::drawRow (const RowItem& row, juce::Graphics& g, int w
     const int authorHeight = juce::jmax (juce::roundToInt (0.4 * height) - 4, 0);
 
     g.setColour (titleColour);
-    g.setFont ((float) titleHeight);
+    g.setFont (juce::Font ((float) titleHeight));
     g.drawText (ApplicationList::titleOf (row), 4, 4, width - 4, titleHeight, juce::Justification::topLeft, true);
 
     g.setColour (authorColour);
-    g.setFont ((float) authorHeight);
+    g.setFont (juce::Font ((float) authorHeight));
     g.drawText (ApplicationList::authorOf (row), 4, juce::roundToInt (0.6 * height), width - 4, authorHeight, juce::Justification::topLeft, true);
 
     g.setColour (juce::Colours::lightgrey.withAlpha (0.5f));

@@ -129,7 +129,7 @@ void SetupTabSelector::paintCaptions (juce::Graphics& g, juce::Colour background
     const char* const captions[] = { "INPUTS", "MATRIX", "OUTPUTS" };
     const float columns[] = { 0.2f, 0.5f, 0.8f };
 
-    g.setFont (16.0f);
+    g.setFont (juce::Font (16.0f));
 
     for (int tab = inputsTab; tab <= outputsTab; ++tab)
     {
@@ -138,7 +138,7 @@ void SetupTabSelector::paintCaptions (juce::Graphics& g, juce::Colour background
         g.drawText (captions[tab], juce::Rectangle<float> (70.0f, 30.0f).withCentre (centre), juce::Justification::centred, false);
     }
 
-    g.setFont (14.0f);
+    g.setFont (juce::Font (14.0f));
     g.setColour (captionColour (controlTab));
     g.drawText ("CONTROL", m_boxes[controlTab], juce::Justification::centred, false);
 }

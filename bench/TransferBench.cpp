@@ -24,6 +24,10 @@ int main (int argc, char* argv[])
     if (int exitCode = 0; RunStartupChildIfAsked (argc, argv, exitCode))
         return exitCode;
 
+    // "--startup" runs the start-up figure alone, for working on start-up.
+    if (argc == 2 && juce::String (argv[1]) == "--startup")
+        return RunStartupBench() ? 0 : 1;
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);

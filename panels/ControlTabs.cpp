@@ -75,7 +75,7 @@ void ControlTabs::paint (juce::Graphics& g)
     const char* const captions[] = { "GPI 1", "GPI 2", "GPO" };
 
     g.fillAll (juce::Colours::white);
-    g.setFont (16.0f);
+    g.setFont (juce::Font (16.0f));
 
     for (int tab = 0; tab < numTabs; ++tab)
     {

@@ -37,7 +37,9 @@ void iosButton::paintButton (juce::Graphics& g, bool, bool isButtonDown)
     }
 
     g.setColour (textColourFor (face, isEnabled()));
-    g.setFont (h / 2.0f);
+    // A font made with a height, not g.setFont (height): the context's default font is cached
+    // by JUCE as another typeface, which loads every glyph of the same face a second time.
+    g.setFont (juce::Font (h / 2.0f));
     g.drawFittedText (getButtonText(),
                       juce::Rectangle<float> (0.0f, 0.0f, w, h - inset).toNearestInt(),
                       juce::Justification::centred,
