@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/BinaryXmlWrapper.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The application object the framework starts: one window, one instance. */
@@ -26,5 +28,8 @@ public:
     };
 
 private:
+    /** Held from the start: the templates are parsed on a worker thread while the framework
+        connects to the display and the window is built, which all read them later. */
+    juce::SharedResourcePointer<BinaryXmlWrapper> m_templates;
     std::unique_ptr<MainWindow> m_mainWindow;
 };

@@ -43,10 +43,15 @@ void printSteps()
         start = now;
     };
 
+    // As the application object does, the templates come first: a worker parses them.
+    const juce::SharedResourcePointer<BinaryXmlWrapper> templates;
+    step ("templates: parsing started");
+    juce::Desktop::getInstance();
+    step ("the framework's desktop (display connection)");
     ColourScheme::applyColourScheme (juce::LookAndFeel::getDefaultLookAndFeel());
     step ("look-and-feel");
-    const juce::SharedResourcePointer<BinaryXmlWrapper> templates;
-    step ("templates");
+    templates->GetArrayOf (ApplicationTemplates);
+    step ("templates: waiting for the rest of the parse");
     const juce::SharedResourcePointer<AmploraCom> link;
     step ("device link");
     {
@@ -74,6 +79,7 @@ double openAndPaint (const juce::String& kind, juce::int64 launchedNs)
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::SharedResourcePointer<BinaryXmlWrapper>> templates;
     std::unique_ptr<juce::DocumentWindow> window;
 
     if (kind == "steps")
@@ -84,7 +90,8 @@ double openAndPaint (const juce::String& kind, juce::int64 launchedNs)
 
     if (kind == "program")
     {
-        // What the program's initialise does.
+        // What the program's application object and its initialise do.
+        templates = std::make_unique<juce::SharedResourcePointer<BinaryXmlWrapper>>();
         ColourScheme::applyColourScheme (juce::LookAndFeel::getDefaultLookAndFeel());
         window = std::make_unique<AmploraApplication::MainWindow>();
     }

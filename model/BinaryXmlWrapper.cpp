@@ -65,12 +65,20 @@ BinaryXmlWrapper::TemplateList BinaryXmlWrapper::*const BinaryXmlWrapper::m_List
     &BinaryXmlWrapper::m_SpeakerPresets,
 };
 
+// The table is made on the constructing thread, never first on the worker: a store held in a
+// static is then destroyed, waiting for its worker, before the table goes.
 BinaryXmlWrapper::BinaryXmlWrapper()
-    : BinaryXmlWrapper (xml::listOfBinaries())
+    : m_parsed (std::async (std::launch::async, [this, rows = xml::listOfBinaries()]
+                            { parse (rows); }))
 {
 }
 
 BinaryXmlWrapper::BinaryXmlWrapper (const xml::BinaryRow* rows)
+{
+    parse (rows);
+}
+
+void BinaryXmlWrapper::parse (const xml::BinaryRow* rows)
 {
     for (auto* row = rows; row != nullptr && row->data != nullptr; ++row)
     {
@@ -88,8 +96,16 @@ BinaryXmlWrapper::BinaryXmlWrapper (const xml::BinaryRow* rows)
     }
 }
 
+void BinaryXmlWrapper::waitUntilParsed() const
+{
+    if (m_parsed.valid())
+        m_parsed.wait();
+}
+
 const juce::OwnedArray<juce::XmlElement>* BinaryXmlWrapper::GetArrayOf (juce::uint8 type) const
 {
+    waitUntilParsed();
+
     if (type == DeviceTemplates || type >= NumTemplateTypes)
         return nullptr;
 
@@ -98,6 +114,7 @@ const juce::OwnedArray<juce::XmlElement>* BinaryXmlWrapper::GetArrayOf (juce::ui
 
 juce::XmlElement* BinaryXmlWrapper::GetDeviceTemplate (int typeId) const
 {
+    waitUntilParsed();
     return juce::isPositiveAndBelow (typeId, m_DeviceTemplates.size()) ? m_DeviceTemplates.getUnchecked (typeId)
                                                                        : nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <future>
+
 /** The kinds of embedded template, the numbers under which the store groups them. */
 enum TemplateType : juce::uint8
 {
@@ -37,14 +39,15 @@ juce::StringArray templateResourceNames();
 
 /** The templates the program carries inside itself, parsed once and grouped by type.
     Shared by its holders through juce::SharedResourcePointer; never modified after
-    construction, so callers copy an element before they edit it. */
+    parsing, so callers copy an element before they edit it. */
 class BinaryXmlWrapper
 {
 public:
-    /** Parses every template of xml::listOfBinaries(). */
+    /** Starts parsing every template of xml::listOfBinaries() on a worker thread, so that
+        start-up goes on meanwhile; the first reader waits until every template is parsed. */
     BinaryXmlWrapper();
 
-    /** Parses the templates of the given table (ended by a row whose data is null). */
+    /** Parses the templates of the given table (ended by a row whose data is null) at once. */
     explicit BinaryXmlWrapper (const xml::BinaryRow* rows);
 
     /** The list of that type; null for the device templates (see GetDeviceTemplate) and for
@@ -56,6 +59,11 @@ public:
 
 private:
     using TemplateList = juce::OwnedArray<juce::XmlElement>;
+
+    void parse (const xml::BinaryRow* rows);
+
+    /** Returns once the worker started by the default constructor has parsed everything. */
+    void waitUntilParsed() const;
 
     /** The member holding each type's list, indexed by type. */
     static TemplateList BinaryXmlWrapper::*const m_ListOfType[NumTemplateTypes];
@@ -70,6 +78,9 @@ private:
     TemplateList m_OutputEqPresets;
     TemplateList m_InputEqPresets;
     TemplateList m_ApplicationTemplates;
+
+    /** The worker's parse; declared last, so that it ends before the lists go. */
+    std::future<void> m_parsed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BinaryXmlWrapper)
 };

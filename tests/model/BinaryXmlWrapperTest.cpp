@@ -4,6 +4,9 @@
 #include "model/EmbeddedResources.h"
 #include "support/TestSupport.h"
 
+#include <thread>
+#include <vector>
+
 namespace
 {
 juce::String namesOf (const juce::OwnedArray<juce::XmlElement>& list, const char* attribute = "Name")
@@ -177,4 +180,34 @@ TEST (BinaryXmlWrapperLoading, LeavesOutWhatDoesNotParseAndUnknownTypes)
             EXPECT_TRUE (store.GetArrayOf ((juce::uint8) type)->isEmpty()) << type;
         }
     }
+}
+
+// The default store parses on a worker thread: readers on several threads at once all wait
+// for the whole parse, and a store dropped before its parse ends lets the worker finish first.
+TEST (BinaryXmlWrapperWorker, FirstReadersOnSeveralThreadsSeeEveryTemplate)
+{
+    const BinaryXmlWrapper reference;
+    const auto expected = namesOf (*reference.GetArrayOf (SpeakerPresets));
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const BinaryXmlWrapper store;
+        std::vector<juce::String> seen (4);
+        std::vector<std::thread> readers;
+
+        for (auto& names : seen)
+            readers.emplace_back ([&store, &names]
+                                  { names = namesOf (*store.GetArrayOf (SpeakerPresets)); });
+
+        for (auto& reader : readers)
+            reader.join();
+
+        for (const auto& names : seen)
+            EXPECT_EQ (names, expected);
+
+        EXPECT_NE (store.GetDeviceTemplate (2), nullptr);
+    }
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+        BinaryXmlWrapper dropped;
 }
