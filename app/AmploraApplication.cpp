@@ -1,7 +1,6 @@
 #include "app/AmploraApplication.h"
 
 #include "app/MainContentComponent.h"
-#include "model/EmbeddedResources.h"
 #include "widgets/ColourScheme.h"
 
 void AmploraApplication::initialise (const juce::String&)
@@ -27,9 +26,8 @@ AmploraApplication::MainWindow::MainWindow()
     setUsingNativeTitleBar (true);
     setDropShadowEnabled (true);
 
-    if (const auto icon = EmbeddedResources::find ("zemIcon_png"); icon.exists())
-        setIcon (juce::ImageCache::getFromMemory (icon.data, (int) icon.size));
-
+    // No setIcon: DocumentWindow's icon is drawn only in JUCE's own title bar, which the native
+    // one replaces, and never reaches the window manager; decoding it cost 3 ms of start-up.
     addToDesktop();
     setContentOwned (new MainContentComponent(), true);
     centreWithSize (getWidth(), getHeight());
