@@ -285,7 +285,7 @@ void FWUpdateWizard::paintProgress (juce::Graphics& g) const
     g.setColour (accent);
     g.drawRect (bar, 2.0f);
     g.setColour (juce::Colours::black);
-    g.setFont (16.0f);
+    g.setFont (juce::Font (16.0f)); // the plain typeface the rest of the program draws with
     g.drawText (juce::String (progress) + "%", m_ProgressBounds, juce::Justification::centred, false);
 }
 

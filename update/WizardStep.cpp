@@ -21,7 +21,7 @@ void WizardStep::draw()
 {
     m_Image.clear (m_Image.getBounds());
     juce::Graphics g (m_Image);
-    g.setFont (16.0f);
+    g.setFont (juce::Font (16.0f)); // the plain typeface the rest of the program draws with
 
     for (int k = 0; k < m_Steps; ++k)
     {
