@@ -1,6 +1,7 @@
 #include "app/SetupTabSelector.h"
 
 #include "widgets/ColourScheme.h"
+#include "widgets/TabAreas.h"
 
 namespace
 {
@@ -50,25 +51,11 @@ SetupTabSelector::Boxes SetupTabSelector::boxesFor (int width, int height)
                { column (0.5f), (float) (proportionOf (height, 0.83f) - 10), boxSide, 20.0f } } };
 }
 
-int SetupTabSelector::tabAt (const Boxes& boxes, juce::Point<float> point)
-{
-    for (int tab = 0; tab < numTabs; ++tab)
-        if (boxes[(size_t) tab].contains (point))
-            return tab;
-
-    return -1;
-}
-
 void SetupTabSelector::chooseAt (juce::Point<float> point)
 {
-    const auto tab = tabAt (m_boxes, point);
-
-    if (tab >= 0 && tab != m_selected)
-    {
-        m_selected = tab;
+    if (TabAreas::chooseAt (m_boxes, point, m_selected))
         m_listeners.call ([this] (Listener& listener)
                           { listener.selectionChanged (this); });
-    }
 
     repaint();
 }

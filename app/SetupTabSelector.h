@@ -53,9 +53,6 @@ public:
     /** Where the four boxes lie in a selector of that size. */
     static Boxes boxesFor (int width, int height);
 
-    /** The first box containing the point (edges on the left and top only), or -1. */
-    static int tabAt (const Boxes& boxes, juce::Point<float> point);
-
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent& event) override;

@@ -1,6 +1,7 @@
 #include "panels/ControlTabs.h"
 
 #include "widgets/ColourScheme.h"
+#include "widgets/TabAreas.h"
 
 namespace
 {
@@ -35,25 +36,11 @@ ControlTabs::Tabs ControlTabs::tabsFor (int width, int height)
     return { { tabAtX (middleX - tabGap - tabWidth), tabAtX (middleX), tabAtX (middleX + tabWidth + tabGap) } };
 }
 
-int ControlTabs::tabAt (const Tabs& tabs, juce::Point<float> point)
-{
-    for (int tab = 0; tab < numTabs; ++tab)
-        if (tabs[(size_t) tab].contains (point))
-            return tab;
-
-    return -1;
-}
-
 void ControlTabs::chooseAt (juce::Point<float> point)
 {
-    const auto tab = tabAt (m_tabs, point);
-
-    if (tab >= 0 && tab != m_selected)
-    {
-        m_selected = tab;
+    if (TabAreas::chooseAt (m_tabs, point, m_selected))
         m_listeners.call ([this] (Listener& listener)
                           { listener.selectionChanged (this); });
-    }
 
     repaint();
 }

@@ -45,9 +45,6 @@ public:
         either side of it. */
     static Tabs tabsFor (int width, int height);
 
-    /** The first tab containing the point (edges on the left and top only), or -1. */
-    static int tabAt (const Tabs& tabs, juce::Point<float> point);
-
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent& event) override;

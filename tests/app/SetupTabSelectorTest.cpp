@@ -5,6 +5,7 @@
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/TabAreas.h"
 
 using amplora::test::countPixels;
 
@@ -60,7 +61,7 @@ TEST (SetupTabSelector, HitTestTakesTheFirstBoxContainingThePoint)
     };
 
     for (const auto& [point, tab] : cases)
-        EXPECT_EQ (SetupTabSelector::tabAt (boxes, point), tab) << point.toString();
+        EXPECT_EQ (TabAreas::indexAt (boxes, point), tab) << point.toString();
 }
 
 TEST (SetupTabSelector, TellsListenersOnceWhenTheChoiceChanges)

@@ -3,6 +3,7 @@
 #include "panels/ControlTabs.h"
 #include "support/MouseClicks.h"
 #include "support/Pixels.h"
+#include "widgets/TabAreas.h"
 
 using amplora::test::countPixels;
 
@@ -59,7 +60,7 @@ TEST (ControlTabs, HitTestTakesTheTabContainingThePoint)
     };
 
     for (const auto& [point, tab] : cases)
-        EXPECT_EQ (ControlTabs::tabAt (tabs, point), tab) << point.toString();
+        EXPECT_EQ (TabAreas::indexAt (tabs, point), tab) << point.toString();
 }
 
 TEST (ControlTabs, AClickOnAnotherTabTellsEachListenerOnce)
