@@ -3,6 +3,7 @@
 #include "app/SetupTabSelector.h"
 #include "support/MouseClicks.h"
 #include "support/Pixels.h"
+#include "support/SelectionCounter.h"
 #include "support/Snapshots.h"
 #include "widgets/ColourScheme.h"
 #include "widgets/TabAreas.h"
@@ -14,17 +15,7 @@ namespace
 const juce::Colour accent (0xFF0171F1);
 const juce::Colour background = juce::Colours::lightgrey;
 
-struct CountingListener : SetupTabSelector::Listener
-{
-    void selectionChanged (SetupTabSelector* sender) override
-    {
-        ++calls;
-        last = sender;
-    }
-
-    int calls = 0;
-    SetupTabSelector* last = nullptr;
-};
+using CountingListener = amplora::test::SelectionCounter<SetupTabSelector>;
 } // namespace
 
 TEST (SetupTabSelector, BoxesLieWhereTheLayoutPutsThem)

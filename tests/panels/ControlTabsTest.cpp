@@ -3,6 +3,7 @@
 #include "panels/ControlTabs.h"
 #include "support/MouseClicks.h"
 #include "support/Pixels.h"
+#include "support/SelectionCounter.h"
 #include "widgets/TabAreas.h"
 
 using amplora::test::countPixels;
@@ -13,17 +14,7 @@ const juce::Colour accent (0xFF0171F1);
 const juce::Colour lightgrey (0xFFD3D3D3);
 const juce::Colour greyText (0xFF969696);
 
-struct CountingListener : ControlTabs::Listener
-{
-    void selectionChanged (ControlTabs* sender) override
-    {
-        ++calls;
-        last = sender;
-    }
-
-    int calls = 0;
-    ControlTabs* last = nullptr;
-};
+using CountingListener = amplora::test::SelectionCounter<ControlTabs>;
 
 /** The strip as the control panel lays it out on a page 320 wide. */
 struct Strip
