@@ -328,6 +328,11 @@ bool EQDialog::isCurrentlyModal() const
     return window != nullptr && window->isCurrentlyModal (false);
 }
 
+bool EQDialog::takeLiveEdit()
+{
+    return isCurrentlyModal() && touched();
+}
+
 //==============================================================================
 void EQDialog::updateCombo()
 {

@@ -70,6 +70,10 @@ public:
         message box of its own. */
     bool isCurrentlyModal() const;
 
+    /** The live poll of a panel: while the dialog runs modally, whether it was edited since the
+        previous call (which clears that). Outside a run an edit is left for the next poll. */
+    bool takeLiveEdit();
+
     int getMode() const noexcept { return m_mode; }
 
     //==============================================================================

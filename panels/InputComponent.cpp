@@ -100,7 +100,7 @@ bool InputComponent::touched()
 {
     const auto wasTouched = takeTouched();
 
-    if (m_EQDialog.isCurrentlyModal() && m_EQDialog.touched())
+    if (m_EQDialog.takeLiveEdit())
     {
         replacePeqBlock (m_editIndex, *m_EQDialog.getEQXml(), true);
         return true;

@@ -426,7 +426,7 @@ void OutputSettings::showRecordOf (int output)
 
 bool OutputSettings::writeLiveEq (EQDialog& dialog)
 {
-    if (! dialog.isCurrentlyModal() || ! dialog.touched())
+    if (! dialog.takeLiveEdit())
         return false;
 
     if (auto* eq = dialog.getEQXml())

@@ -617,6 +617,14 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
 {
     auto dialog = makeDialog (EQDialog::inputMode);
     EXPECT_FALSE (dialog->isCurrentlyModal());
+
+    // An edit outside a run is no live edit, and is left for the next poll.
+    dialog->setToFlat();
+    dialog->touched();
+    dialog->getGainSlider (3).setValue (300, juce::sendNotificationSync);
+    EXPECT_FALSE (dialog->takeLiveEdit());
+    EXPECT_TRUE (dialog->touched());
+
     dialog->getPresetList().setSelectedId (0, juce::dontSendNotification);
     ModalScript::findButton (*dialog, "OK")->triggerClick(); // no window: nothing happens
 
@@ -624,6 +632,11 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
     {
         ModalWindow modal (*dialog);
         EXPECT_TRUE (dialog->isCurrentlyModal());
+
+        dialog->setToFlat();
+        dialog->getGainSlider (3).setValue (200, juce::sendNotificationSync);
+        EXPECT_TRUE (dialog->takeLiveEdit());
+        EXPECT_FALSE (dialog->takeLiveEdit());
 
         // A popup or message box of its own over it keeps it running.
         juce::Component onTop;
@@ -656,7 +669,7 @@ TEST_F (EQDialogTest, RealWindowFollowsEditsWhileModalAndEndsWithOkOrCancel)
                                                    [&followed, &dialog, button = juce::String (button)] (juce::Component&)
                                                    {
                                                        dialog->getFreqSlider (2).setValue (40, juce::sendNotificationSync);
-                                                       followed = dialog->isCurrentlyModal() && dialog->touched()
+                                                       followed = dialog->takeLiveEdit()
                                                                   && parameterAt (*dialog->getEQXml(), 10).getStringAttribute ("DisplayValue") == "2.00 kHz";
                                                        ModalScript::findButton (*dialog, button)->triggerClick();
                                                    }) });
