@@ -5,12 +5,14 @@
 #include "model/UserFileWriter.h"
 #include "support/EditingPanel.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedSaveDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 #include "widgets/ColourScheme.h"
 
 using amplora::test::ScopedTemporaryHome;
 using amplora::test::ScriptedMessageBoxes;
+using amplora::test::ScriptedSaveDialog;
 
 namespace
 {
@@ -36,34 +38,6 @@ juce::File writeApplication (const juce::String& fileName, const juce::String& t
 }
 
 juce::String titleOf (const juce::XmlElement* application) { return application == nullptr ? "-" : application->getChildElementAllSubText ("Title", "N/A"); }
-
-/** The save dialog answered from a script: each run writes to the next file given (through
-    the real dialog's writer), or cancels when none is left. */
-struct ScriptedSaveDialog final : SaveFileDialog::Launcher, SaveFileDialog::TargetChooser
-{
-    juce::File run (juce::XmlElement& application, int svnRev, juce::Component*) override
-    {
-        offered.add (titleOf (&application) + "|" + application.getChildElementAllSubText ("Author", {}));
-        if (targets.isEmpty())
-            return {};
-
-        SaveFileDialog dialog (application, svnRev, boxes, *this);
-        const auto target = targets.removeAndReturn (0);
-        return dialog.saveTo (target, false) ? dialog.getWrittenFile() : juce::File();
-    }
-
-    juce::File chooseFileToSave (const juce::File&) override { return {}; }
-
-    ScriptedSaveDialog& saveTo (const juce::File& file)
-    {
-        targets.add (file);
-        return *this;
-    }
-
-    ScriptedMessageBoxes boxes;
-    juce::Array<juce::File> targets;
-    juce::StringArray offered;
-};
 
 struct MainWindowListTest : ::testing::Test
 {

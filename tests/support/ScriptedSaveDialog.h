@@ -7,14 +7,15 @@ namespace amplora::test
 {
 /** The "Save File" dialog answered from a script: each run writes the document to the next
     file queued (through the real dialog's writer, so its rules for names and its boxes
-    apply), or cancels when none is left. */
+    apply), or cancels when none is left. Each document offered is noted as "title|author". */
 class ScriptedSaveDialog final : public SaveFileDialog::Launcher,
                                  private SaveFileDialog::TargetChooser
 {
 public:
     juce::File run (juce::XmlElement& application, int svnRev, juce::Component*) override
     {
-        ++runs;
+        offered.add (application.getChildElementAllSubText ("Title", "N/A") + "|"
+                     + application.getChildElementAllSubText ("Author", {}));
 
         if (targets.isEmpty())
             return {};
@@ -33,7 +34,7 @@ public:
 
     ScriptedMessageBoxes boxes; ///< what the dialog itself shows
     juce::Array<juce::File> targets;
-    int runs = 0;
+    juce::StringArray offered;
 
 private:
     juce::File chooseFileToSave (const juce::File&) override { return {}; }
