@@ -207,8 +207,9 @@ private:
     bool m_changed = false;
     bool m_syncEnabled = false;
     juce::uint32 m_deviceRev = 0;
-    bool m_followedUp = false; ///< this connection's revision and serial have been read
-    int m_followedConnection = 0; ///< the link's number of the connection followed up
+    /** The link's number of the connection whose revision and serial have been read; none
+        until then. */
+    std::optional<int> m_followedConnection;
     int m_firmwareMatch = AmploraCom::Same; ///< of the connection followed up
     std::optional<juce::uint32> m_deviceSerial; ///< read once per connection; none when unreadable
     bool m_updateOffered = false; ///< the Program button offers a firmware update

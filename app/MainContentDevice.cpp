@@ -49,7 +49,7 @@ void MainContentComponent::timerCallback()
             syncEnable (false);
 
         m_deviceRev = 0;
-        m_followedUp = false;
+        m_followedConnection.reset();
         m_deviceSerial.reset();
         m_updateOffered = state == BaseCom::ConnectedToBoot;
         m_statusLabel->setColour (juce::Label::textColourId, juce::Colours::darkgrey);
@@ -60,7 +60,7 @@ void MainContentComponent::timerCallback()
 
     // Another connection since the follow-up (the amplifier may even have been swapped between
     // two ticks) is followed up again.
-    if (! m_followedUp || m_followedConnection != m_com->GetConnectionNumber())
+    if (m_followedConnection != m_com->GetConnectionNumber())
         followUpConnection();
 
     if (m_syncEnabled && ! isThreadRunning())
@@ -106,7 +106,6 @@ void MainContentComponent::readConnection()
 {
     // Once per connection, even when the amplifier does not answer: every decision until it
     // goes uses these, as each failed query would freeze the window for seconds.
-    m_followedUp = true;
     m_followedConnection = m_com->GetConnectionNumber();
     m_deviceRev = m_com->GetDeviceSvnRev();
     m_deviceSerial = m_com->FindDeviceSerialNo();
@@ -119,9 +118,9 @@ void MainContentComponent::updateDeviceButtons()
 
     ConnectionView::Facts facts;
     facts.linkState = m_com->GetComState();
-    facts.followedUp = m_followedUp;
+    facts.followedUp = m_followedConnection.has_value();
     facts.cardCompatible = card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId());
-    facts.firmwareOlder = m_followedUp && facts.linkState == BaseCom::ConnectedToAppl && m_firmwareMatch == AmploraCom::DeviceOlder;
+    facts.firmwareOlder = facts.followedUp && facts.linkState == BaseCom::ConnectedToAppl && m_firmwareMatch == AmploraCom::DeviceOlder;
     facts.updateOffered = m_updateOffered;
     facts.syncEnabled = m_syncEnabled;
 
@@ -154,7 +153,7 @@ void MainContentComponent::programSelectedDevice()
 
         // Updated: follow the connection up again at the next tick.
         m_updateOffered = false;
-        m_followedUp = false;
+        m_followedConnection.reset();
         m_deviceRev = 0;
         updateDeviceButtons();
         return;
