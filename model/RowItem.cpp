@@ -78,8 +78,7 @@ RowItem::ReadResult RowItem::refreshXmlFromFile()
     m_LastModified = m_File.getLastModificationTime();
 
     juce::MemoryBlock bytes;
-    const auto bytesRead = UserFileReader::ReadBytes (m_File, bytes);
-    auto read = bytesRead == UserFileReader::Status::read ? UserFileReader::Parse (bytes) : UserFileReader::Result { bytesRead, nullptr };
+    auto read = UserFileReader::Read (m_File, bytes);
 
     if (read.status != UserFileReader::Status::read)
         return readFailure (read.status);

@@ -14,6 +14,11 @@ UserFileReader::Result failure (Status status) { return { status, nullptr }; }
 UserFileReader::Result UserFileReader::Read (const juce::File& file)
 {
     juce::MemoryBlock bytes;
+    return Read (file, bytes);
+}
+
+UserFileReader::Result UserFileReader::Read (const juce::File& file, juce::MemoryBlock& bytes)
+{
     const auto status = ReadBytes (file, bytes);
     return status == Status::read ? Parse (bytes) : failure (status);
 }

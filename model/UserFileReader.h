@@ -30,6 +30,9 @@ public:
 
     static Result Read (const juce::File& file);
 
+    /** Read, also handing back the bytes that ReadBytes read, which the document comes from. */
+    static Result Read (const juce::File& file, juce::MemoryBlock& bytes);
+
     /** The file's bytes as they are on disk, within MaxFileSize; read, missing, unreadable or
         tooLarge. For a caller that must know later whether the file is still the one it read. */
     static Status ReadBytes (const juce::File& file, juce::MemoryBlock& bytes);
