@@ -98,6 +98,16 @@ juce::XmlElement* XmlHelper::FindChildWithId (const juce::XmlElement* parent, co
     return nullptr;
 }
 
+juce::XmlElement& XmlHelper::FindOrAddChildWithId (juce::XmlElement& parent, const juce::String& tag, int id)
+{
+    if (auto* existing = FindChildWithId (&parent, tag, id))
+        return *existing;
+
+    auto* added = parent.createNewChildElement (tag);
+    added->setAttribute ("id", id);
+    return *added;
+}
+
 juce::XmlElement* XmlHelper::FindChildWithNameAndId (const juce::XmlElement* parent, const juce::String& tag, const juce::String& name, const juce::String& idText)
 {
     if (parent == nullptr)

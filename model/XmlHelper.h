@@ -23,6 +23,10 @@ struct XmlHelper
         attribute counts as -1. */
     static juce::XmlElement* FindChildWithId (const juce::XmlElement* parent, const juce::String& tag, int id);
 
+    /** FindChildWithId, or else a new last child of that tag with the attribute id: how the
+        panels keep one record per widget in their UI-state elements. */
+    static juce::XmlElement& FindOrAddChildWithId (juce::XmlElement& parent, const juce::String& tag, int id);
+
     /** The first child with that tag whose "Id" or "id" text equals idText and, when both the
         child and the query carry a name, whose "Name" or "name" text equals name. */
     static juce::XmlElement* FindChildWithNameAndId (const juce::XmlElement* parent, const juce::String& tag, const juce::String& name, const juce::String& idText);

@@ -75,16 +75,6 @@ void setUpHelpLabel (juce::Label& label, const juce::String& name, const juce::S
     label.setJustificationType (juce::Justification::centredLeft);
     label.setColour (juce::Label::textColourId, juce::Colours::grey);
 }
-
-juce::XmlElement& recordOf (juce::XmlElement& gpi, const juce::String& tag, int id)
-{
-    if (auto* record = XmlHelper::FindChildWithId (&gpi, tag, id))
-        return *record;
-
-    auto* record = gpi.createNewChildElement (tag);
-    record->setAttribute ("id", id);
-    return *record;
-}
 } // namespace
 
 //==============================================================================
@@ -290,14 +280,14 @@ void GPIComponent::setUIXmlFromComponents()
 
 void GPIComponent::setUIXmlFromComboBox (juce::ComboBox* comboBox, int id)
 {
-    auto& record = recordOf (*m_Gpi, "ComboBox", id);
+    auto& record = XmlHelper::FindOrAddChildWithId (*m_Gpi, "ComboBox", id);
     record.setAttribute ("Value", comboBox->getText());
     record.setAttribute ("SelId", comboBox->getSelectedId());
 }
 
 void GPIComponent::setUIXmlFromVoltageSlider (juce::Slider* knob, int id)
 {
-    recordOf (*m_Gpi, "Voltage", id).setAttribute ("Value", knob->isEnabled() ? (int) knob->getValue() : knobOutOfUse);
+    XmlHelper::FindOrAddChildWithId (*m_Gpi, "Voltage", id).setAttribute ("Value", knob->isEnabled() ? (int) knob->getValue() : knobOutOfUse);
 }
 
 void GPIComponent::showFunctionComponents (int function)

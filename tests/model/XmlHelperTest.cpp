@@ -100,6 +100,20 @@ TEST (XmlHelper, FindChildWithIdAcceptsBothSpellingsOfId)
     EXPECT_EQ (XmlHelper::FindChildWithId (nullptr, "PARAMETER", 3), nullptr);
 }
 
+TEST (XmlHelper, FindOrAddChildWithIdAddsARecordOnlyWhenNoneHasTheId)
+{
+    const auto parent = parse (R"(<Selection><ComboBox id="0" SelId="3"/><Voltage Id="1"/></Selection>)");
+
+    EXPECT_EQ (XmlHelper::FindOrAddChildWithId (*parent, "ComboBox", 0).getIntAttribute ("SelId"), 3);
+    EXPECT_EQ (&XmlHelper::FindOrAddChildWithId (*parent, "Voltage", 1), parent->getChildElement (1)) << "either spelling of id";
+    EXPECT_EQ (parent->getNumChildElements(), 2);
+
+    auto& added = XmlHelper::FindOrAddChildWithId (*parent, "ComboBox", 2);
+    EXPECT_EQ (parent->getNumChildElements(), 3);
+    EXPECT_EQ (parent->getChildElement (2), &added);
+    EXPECT_EQ (added.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), R"(<ComboBox id="2"/>)");
+}
+
 TEST (XmlHelper, FindChildWithNameAndIdMatchesIdTextAndNamesWhereBothCarryOne)
 {
     const auto parent = parse (R"(
