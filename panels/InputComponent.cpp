@@ -194,16 +194,9 @@ int InputComponent::launchCustomEQ()
 
 void InputComponent::ComboBoxToXml (juce::String tag, juce::String value, int id, int selId)
 {
-    auto* record = XmlHelper::FindChildWithId (&m_selection, tag, id);
-
-    if (record == nullptr)
-    {
-        record = m_selection.createNewChildElement (tag);
-        record->setAttribute ("id", id);
-    }
-
-    record->setAttribute ("Value", value);
-    record->setAttribute ("SelId", selId);
+    auto& record = XmlHelper::FindOrAddChildWithId (m_selection, tag, id);
+    record.setAttribute ("Value", value);
+    record.setAttribute ("SelId", selId);
 }
 
 //==============================================================================

@@ -516,18 +516,11 @@ void OutputSettings::RemoveVplIf70V()
 
 void OutputSettings::ComboBoxToXml (const juce::String& tag, const juce::String& value, int id, int selId)
 {
-    auto* record = XmlHelper::FindChildWithId (&m_selection, tag, id);
-
-    if (record == nullptr)
-    {
-        record = m_selection.createNewChildElement (tag);
-        record->setAttribute ("id", id);
-    }
-
-    record->setAttribute ("Value", value);
+    auto& record = XmlHelper::FindOrAddChildWithId (m_selection, tag, id);
+    record.setAttribute ("Value", value);
 
     if (tag == "ComboBox")
-        record->setAttribute ("SelId", selId);
+        record.setAttribute ("SelId", selId);
 }
 
 void OutputSettings::setUIXmlFromComponents()
