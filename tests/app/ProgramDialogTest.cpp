@@ -36,9 +36,35 @@ bool wokenUntil (juce::Component& modal, bool done)
     return done;
 }
 
-/** Types real keys into the dialog one at a time, each once the one before has shown: the
-    first once the dialog is the active window, the key after a space once the box shows the
-    space's toggle. Then waits for the dialog to close. */
+/** Whether the dialog is JUCE's active window with the X focus. Until JUCE has seen that
+    (from a focus event, which may also wait in Xlib's queue), the dialog's close button, which
+    Escape presses, is disabled and swallows Escape. Windows of other tests on the same display
+    may take the focus at any moment: while the dialog lacks it, it is raised again, now and
+    then, and woken. */
+bool activeWithFocus (juce::Component& modal)
+{
+    auto* window = dynamic_cast<juce::TopLevelWindow*> (&modal);
+    const auto active = window != nullptr && window->isActiveWindow() && window->getPeer() != nullptr
+                        && window->getPeer()->isFocused();
+
+    if (! active && window != nullptr)
+    {
+        static juce::uint32 lastRaised = 0;
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastRaised > 250)
+        {
+            lastRaised = now;
+            window->toFront (true);
+        }
+    }
+
+    return wokenUntil (modal, active);
+}
+
+/** Types real keys into the dialog one at a time, each once the one before has shown and the
+    dialog has the focus: the first once the dialog is the active window, the key after a
+    space once the box shows the space's toggle. Then waits for the dialog to close. */
 std::vector<ModalScript::Step> typeIntoDialog (const juce::StringArray& keys, bool& allTyped)
 {
     const auto type = [&allTyped] (const juce::String& key)
@@ -54,17 +80,7 @@ std::vector<ModalScript::Step> typeIntoDialog (const juce::StringArray& keys, bo
     };
 
     std::vector<ModalScript::Step> steps;
-    // Until JUCE has seen the window become active (from a focus event, which may also wait
-    // in Xlib's queue), its close button, which Escape presses, is disabled and swallows Escape.
-    steps.push_back ({ "the dialog active, with the focus",
-                       [] (juce::Component& modal)
-                       {
-                           auto* window = dynamic_cast<juce::TopLevelWindow*> (&modal);
-                           return wokenUntil (modal,
-                                              window != nullptr && window->isActiveWindow() && window->getPeer() != nullptr
-                                                  && window->getPeer()->isFocused());
-                       },
-                       type (keys[0]) });
+    steps.push_back ({ "the dialog active, with the focus", activeWithFocus, type (keys[0]) });
 
     bool ticked = false;
 
@@ -74,7 +90,7 @@ std::vector<ModalScript::Step> typeIntoDialog (const juce::StringArray& keys, bo
         ticked = ! ticked;
         steps.push_back ({ ticked ? "the box ticked" : "the box clear",
                            [boxTicked, ticked] (juce::Component& modal)
-                           { return wokenUntil (modal, boxTicked (modal) == ticked); },
+                           { return wokenUntil (modal, boxTicked (modal) == ticked) && activeWithFocus (modal); },
                            type (keys[i]) });
     }
 
