@@ -74,6 +74,39 @@ MTA_Converter converterOf (const MetaRecord* record)
 {
     return record != nullptr && record->axis != nullptr ? record->axis->converter : nullptr;
 }
+
+/** One number through the record's converter into a number of another kind; the result is
+    written only on success. */
+template <typename Result, typename Source>
+int convertNumber (const MetaRecord* table,
+                   unsigned index,
+                   Result* result,
+                   int32_t resultVariant,
+                   int32_t resultKind,
+                   Source value,
+                   int32_t sourceVariant,
+                   int32_t sourceKind)
+{
+    const MetaRecord* record = findRecord (table, index);
+    const MTA_Converter convert = converterOf (record);
+
+    if (convert == nullptr)
+        return MTA_ErrIndex;
+
+    if (result == nullptr)
+        return MTA_ErrNull;
+
+    Result converted {};
+    MTA_Request destination { &converted, MTA_DataNumber, resultVariant, resultKind, nullptr, 0, 0 };
+    MTA_Request source { &value, MTA_DataNumber, sourceVariant, sourceKind, nullptr, 0, 0 };
+
+    const int code = convert (record, &destination, &source);
+
+    if (code >= 0)
+        *result = converted;
+
+    return code;
+}
 } // namespace
 
 const MetaRecord PeqMetaPreset[17] = {
@@ -136,25 +169,12 @@ int Meta_StepToDisplay (const MetaRecord* table, unsigned index, int step, int t
 
 int Meta_LogicalToStep (const MetaRecord* table, unsigned index, int* step, double value)
 {
-    const MetaRecord* record = findRecord (table, index);
-    const MTA_Converter convert = converterOf (record);
+    return convertNumber (table, index, step, MTA_NumInt, MTA_KindStep, value, MTA_NumDouble, MTA_KindLogical);
+}
 
-    if (convert == nullptr)
-        return MTA_ErrIndex;
-
-    if (step == nullptr)
-        return MTA_ErrNull;
-
-    int converted = 0;
-    MTA_Request destination { &converted, MTA_DataNumber, MTA_NumInt, MTA_KindStep, nullptr, 0, 0 };
-    MTA_Request source { &value, MTA_DataNumber, MTA_NumDouble, MTA_KindLogical, nullptr, 0, 0 };
-
-    const int result = convert (record, &destination, &source);
-
-    if (result >= 0)
-        *step = converted;
-
-    return result;
+int Meta_StepToLogical (const MetaRecord* table, unsigned index, int step, double* value)
+{
+    return convertNumber (table, index, value, MTA_NumDouble, MTA_KindLogical, step, MTA_NumInt, MTA_KindStep);
 }
 
 void Meta_SetDefSuffixes()

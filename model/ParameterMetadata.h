@@ -28,5 +28,9 @@ int Meta_StepToDisplay (const MetaRecord* table, unsigned index, int step, int t
     The step is written only on success. */
 int Meta_LogicalToStep (const MetaRecord* table, unsigned index, int* step, double value);
 
+/** The exact physical value of a step, in the record's unit (a frequency step gives 10^(a/80),
+    not the rounded number its text shows). The value is written only on success. */
+int Meta_StepToLogical (const MetaRecord* table, unsigned index, int step, double* value);
+
 /** Installs the default engineering suffixes (a, f, p, n, u, m, unity, k, M, G, T). */
 void Meta_SetDefSuffixes();

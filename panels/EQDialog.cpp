@@ -6,6 +6,7 @@
 #include "model/XmlHelper.h"
 #include "panels/PresetSaveChooser.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/TypedNumber.h"
 
 namespace
 {
@@ -193,6 +194,7 @@ std::unique_ptr<juce::Slider> EQDialog::makeLimiterSlider (const juce::String& s
     slider->setRange (min, max, (double) 0.1f);
     slider->setValue (value, juce::dontSendNotification);
     EQSlider::styleAsEqSlider (*slider);
+    acceptTypedNumbers (*slider);
     slider->setLookAndFeel (&m_sliderLookAndFeel);
     slider->addListener (this);
     addAndMakeVisible (*slider);

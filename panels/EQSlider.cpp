@@ -2,8 +2,7 @@
 
 #include "model/ParameterMetadata.h"
 #include "widgets/ColourScheme.h"
-
-#include <cmath>
+#include "widgets/TypedNumber.h"
 
 namespace
 {
@@ -49,18 +48,28 @@ juce::String EQSlider::getTextFromValue (double value)
 
 double EQSlider::getValueFromText (const juce::String& text)
 {
-    auto value = text.getDoubleValue();
+    const auto typed = parseTypedNumber (text);
 
-    if (text.contains ("kHz"))
+    if (! typed.has_value())
+        return getValue();
+
+    auto value = *typed;
+
+    if (text.containsIgnoreCase ("kHz"))
         value *= 1000.0;
 
-    // A value that cannot be converted (0 Hz, "inf") gives the lowest step.
-    int step = 0;
+    // Within the values of the first and last steps: beyond them the conversion fails (0 Hz
+    // has no step) or leaves the int range, and the nearer end is meant.
+    const auto minStep = (int) getMinimum(), maxStep = (int) getMaximum();
+    double lowest = 0.0, highest = 0.0;
 
-    if (std::isfinite (value))
-        Meta_LogicalToStep (PeqMetaPreset, (unsigned) m_record, &step, value);
+    if (Meta_StepToLogical (PeqMetaPreset, (unsigned) m_record, minStep, &lowest) < 0
+        || Meta_StepToLogical (PeqMetaPreset, (unsigned) m_record, maxStep, &highest) < 0)
+        return getValue();
 
-    return step;
+    int step = (int) getValue();
+    Meta_LogicalToStep (PeqMetaPreset, (unsigned) m_record, &step, juce::jlimit (lowest, highest, value));
+    return juce::jlimit (minStep, maxStep, step);
 }
 
 void EQSliderLookNFeel::drawLinearSlider (juce::Graphics& g,

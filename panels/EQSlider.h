@@ -5,7 +5,8 @@
 /** One gain, frequency or width of a parametric EQ band, bound to a record of the EQ's
     parameter metadata. The slider's value is the parameter's step; its text is the step's
     display text ("0.0 dB", "1.60 kHz", "2.3 "), or "-" while the slider is disabled, and a
-    typed value ("1.6kHz", "-3", "100") is turned back into the nearest step. */
+    typed value ("1.6kHz", "-3", "100") is turned back into the nearest step: the first or
+    last step beyond the range, the step it had for text without a number. */
 class EQSlider : public juce::Slider
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "model/XmlHelper.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/TypedNumber.h"
 
 namespace
 {
@@ -57,6 +58,7 @@ MatrixComponent::MatrixComponent (juce::XmlElement* xml, BinaryXmlWrapper* templ
     m_gainSlider.setSliderStyle (juce::Slider::LinearVertical);
     m_gainSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 40, 30);
     m_gainSlider.setRange (-30.0, 0.0, 0.5);
+    acceptTypedNumbers (m_gainSlider);
     m_gainSlider.addListener (this);
     addAndMakeVisible (m_gainSlider);
 

@@ -2,6 +2,7 @@
 
 #include "widgets/ColourScheme.h"
 #include "widgets/ComboBoxText.h"
+#include "widgets/TypedNumber.h"
 
 namespace
 {
@@ -13,6 +14,7 @@ void styleBarSlider (juce::Slider& slider, double maximum, double interval, cons
     slider.setTextValueSuffix (suffix);
     slider.setVelocityBasedMode (true);
     slider.setVelocityModeParameters (5.0, 1, 0.0, true);
+    acceptTypedNumbers (slider);
 }
 
 void styleCaption (juce::Label& caption)

@@ -109,6 +109,7 @@ TEST_F (ParameterMetadata, IndexPastTheTableOrNoTableIsRefused)
         EXPECT_EQ (Meta_GetMinStep (table, index, &step), MTA_ErrIndex);
         EXPECT_EQ (Meta_GetMaxStep (table, index, &step), MTA_ErrIndex);
         EXPECT_EQ (Meta_LogicalToStep (table, index, &step, 1.0), MTA_ErrIndex);
+        EXPECT_EQ (Meta_StepToLogical (table, index, 0, nullptr), MTA_ErrIndex);
         EXPECT_EQ (Meta_StepToDisplay (table, index, 0, 0, text, sizeof (text)), MTA_ErrIndex);
         EXPECT_STREQ (text, "");
         std::strcpy (text, "untouched");
@@ -227,6 +228,38 @@ TEST_F (ParameterMetadata, ValuesWithoutAStepLeaveTheStepUnchanged)
     }
 
     EXPECT_EQ (Meta_LogicalToStep (PeqMetaPreset, gainIndex, nullptr, 1.0), MTA_ErrNull);
+}
+
+TEST_F (ParameterMetadata, TheEndStepsHaveTheirExactValuesWhichTurnBackIntoThem)
+{
+    struct Case
+    {
+        unsigned index;
+        int step;
+        double value;
+    };
+
+    for (auto [index, step, value] : { Case { gainIndex, 0, -24.0 },
+                                       Case { gainIndex, 480, 24.0 },
+                                       Case { frequencyIndex, 0, std::pow (10.0, 1.3) }, // not the 20.0 it shows
+                                       Case { frequencyIndex, 60, std::pow (10.0, 4.3) },
+                                       Case { widthIndex, 0, 0.1 },
+                                       Case { widthIndex, 59, 6.0 },
+                                       Case { typeIndex, 6, 6.0 } })
+    {
+        double logical = 0.0;
+        ASSERT_EQ (Meta_StepToLogical (PeqMetaPreset, index, step, &logical), 0) << "index " << index << " step " << step;
+        EXPECT_NEAR (logical, value, 1e-9 * std::abs (value)) << "index " << index << " step " << step;
+
+        if (index == typeIndex)
+            continue; // an enumeration has no step destination
+
+        int back = -1;
+        EXPECT_EQ (Meta_LogicalToStep (PeqMetaPreset, index, &back, logical), 0);
+        EXPECT_EQ (back, step) << "index " << index;
+    }
+
+    EXPECT_EQ (Meta_StepToLogical (PeqMetaPreset, gainIndex, 0, nullptr), MTA_ErrNull);
 }
 
 TEST_F (ParameterMetadata, FrequenciesFarAboveTheRangeStillGiveAStep)

@@ -171,9 +171,9 @@ TEST (EQSlider, TypedValuesBecomeTheNearestStepWithinRange)
         { 2, "2kHz", 40 },
         { 2, "100", 14 },
         { 2, "100 Hz", 14 },
-        { 2, "0", 0 }, // 0 Hz has no step
-        { 2, "abc", 0 },
-        { 2, "inf", 0 },
+        { 2, "0", 0 }, // 0 Hz has no step: the lower end
+        { 2, "abc", 30 }, // no number: the step it had
+        { 2, "inf", 30 },
         { 2, "99999", 60 }, // limited by the slider
         { 1, "-3.0 dB", 210 },
         { 1, "0", 240 },
