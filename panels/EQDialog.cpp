@@ -268,10 +268,28 @@ juce::XmlElement* EQDialog::getEQXml()
     return m_workingEQ.get();
 }
 
+void EQDialog::setLimiterShown (bool shown)
+{
+    if (m_mode != outputMode)
+        return;
+
+    m_limiterShown = shown;
+
+    for (auto* widget : std::initializer_list<juce::Component*> { m_limiterButton.get(), m_voltageSlider.get(), m_impedanceSlider.get(), m_powerSlider.get() })
+        widget->setVisible (shown);
+
+    resized();
+    repaint();
+}
+
 juce::XmlElement* EQDialog::getLimXml()
 {
     if (m_mode != outputMode)
         return nullptr;
+
+    // Sliders nobody could see say nothing about the limiter: it stays as it was loaded.
+    if (! m_limiterShown)
+        return m_workingLimiter.get();
 
     if (m_workingLimiter == nullptr)
     {
@@ -551,7 +569,7 @@ void EQDialog::resized()
         place (band, *m_typeButtons[band], sliders);
     }
 
-    if (m_mode == outputMode)
+    if (numRows() > numBands)
     {
         juce::Slider* sliders[] = { m_voltageSlider.get(), m_impedanceSlider.get(), m_powerSlider.get() };
         place (numBands, *m_limiterButton, sliders);

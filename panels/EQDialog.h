@@ -47,6 +47,12 @@ public:
     /** The same for the limiter block (output mode): its "V Lim" (Id 7) and "R Out" (Id 4). */
     void setLimFromXml (const juce::XmlElement* lim, int selId);
 
+    /** Output mode: whether the limiter row (LIMIT, IMPEDANCE, POWER) is offered; shown at
+        first. Left out, as for an amplifier with no user limit, the limiter block loaded is
+        handed back by getLimXml() as it came, since nothing of it could be edited. */
+    void setLimiterShown (bool shown);
+    bool isLimiterShown() const noexcept { return m_limiterShown; }
+
     /** Sets the limit voltage in tenths of a volt, without counting as an edit. */
     void setLimVal (int tenthsOfVolt);
 
@@ -54,7 +60,8 @@ public:
     juce::XmlElement* getEQXml();
 
     /** The limiter block last loaded (or a new "Apm1 Preset"), brought up to date with the
-        controls; the dialog owns it. */
+        controls; the dialog owns it. Null in input mode, and while the limiter row is left out
+        and no block was loaded. */
     juce::XmlElement* getLimXml();
 
     /** A new preset element named "noname" holding the EQ and, in output mode, the limiter. */
@@ -122,7 +129,7 @@ private:
     void savePreset();
     void endDialog (int result);
     std::unique_ptr<juce::Slider> makeLimiterSlider (const juce::String& suffix, double min, double max, double value);
-    int numRows() const noexcept { return m_mode == outputMode ? numBands + 1 : numBands; }
+    int numRows() const noexcept { return m_mode == outputMode && m_limiterShown ? numBands + 1 : numBands; }
     juce::Rectangle<int> rowBounds (int row) const;
     juce::Rectangle<int> footerBounds() const;
     juce::Rectangle<int> columnBounds (juce::Rectangle<int> row, int column) const;
@@ -150,6 +157,7 @@ private:
     std::unique_ptr<juce::XmlElement> m_workingLimiter;
 
     bool m_edited = false;
+    bool m_limiterShown = true;
 
     TypeChooser m_chooseType;
     std::unique_ptr<PresetHandler::SaveChooser> m_interactiveSaveChooser;

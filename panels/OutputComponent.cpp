@@ -122,6 +122,8 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
 
+    // Nor does its custom EQ dialog offer a limit, which the KORVA 70 would not keep.
+    m_eqDialog.setLimiterShown (! m_settings.is70V());
     m_eqDialog.setSize (330, 450);
     triggerAsyncUpdate();
 }

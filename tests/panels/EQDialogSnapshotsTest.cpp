@@ -50,6 +50,10 @@ TEST (Snapshots, EQDialog)
         dialog.setEQFromXml (eqBlock ("EQ1 Preset", 22, { 3, 6, 6, 11 }).get(), 0);
         dialog.setLimVal (415);
         amplora::test::snapshot (dialog, "EQDialog-outputShelfAndCut");
+
+        // As the KORVA 70 shows it: no limiter row.
+        dialog.setLimiterShown (false);
+        amplora::test::snapshot (dialog, "EQDialog-outputWithoutLimiter");
     }
 }
 

@@ -142,6 +142,63 @@ TEST (OutputComponent, TheKorva70ShowsNoLimit)
     EXPECT_TRUE (p.label ("OVLC")->isVisible());
 }
 
+TEST (OutputComponent, TheCustomDialogOffersALimiterOnlyWhereTheAmplifierKeepsOne)
+{
+    // What the dialog shows, then OK as the user leaves it.
+    struct LookThenOk : EQDialogLauncher
+    {
+        int run (EQDialog& dialog, juce::Component*) override
+        {
+            for (auto* widget : { dialog.getVoltageSlider(), dialog.getImpedanceSlider(), dialog.getPowerSlider() })
+                shown.push_back (widget->isVisible());
+
+            return 1;
+        }
+
+        std::vector<bool> shown;
+    };
+
+    struct Case
+    {
+        int typeId;
+        bool limiterShown;
+    };
+
+    for (const auto& c : { Case { korva, true }, Case { korva70, false } })
+    {
+        SCOPED_TRACE (c.typeId);
+
+        // A custom output whose limiter holds an impedance of 8 ohm (and, on the 70, no limit).
+        Panel p (c.typeId, [&c] (juce::XmlElement& device)
+                 {
+                     makeCustom (device, 0, "Custom");
+                     auto* limiter = XmlHelper::FindFxWithId (&device, 34);
+
+                     if (! c.limiterShown)
+                         limiter->deleteAllChildElementsWithTagName ("PARAMETER");
+
+                     auto* impedance = limiter->createNewChildElement ("PARAMETER");
+                     impedance->setAttribute ("Name", "R Out");
+                     impedance->setAttribute ("Id", 4);
+                     impedance->setAttribute ("DisplayValue", "8 R");
+                     impedance->setAttribute ("StepValue", 80); });
+        deliverAsyncNotifications();
+        const auto limiterBefore = XmlHelper::FindFxWithId (&p.device, 34)->toString();
+
+        LookThenOk user;
+        p.panel->setEqDialogLauncher (user);
+        p.boxes()[0]->setSelectedId (OutputComponent::CustomPresetId, juce::sendNotificationSync);
+
+        EXPECT_EQ (user.shown, std::vector<bool> (3, c.limiterShown));
+        EXPECT_EQ (p.stepOf (34, 4), 80) << "the impedance is kept";
+
+        if (! c.limiterShown)
+        {
+            EXPECT_EQ (XmlHelper::FindFxWithId (&p.device, 34)->toString(), limiterBefore) << "nothing offered, nothing changed";
+        }
+    }
+}
+
 TEST (OutputComponent, ATemplateDeviceIsUnchangedAndTouchedOnceWhenBuilt)
 {
     Panel p (korva);
