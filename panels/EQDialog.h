@@ -51,7 +51,6 @@ public:
         first. Left out, as for an amplifier with no user limit, the limiter block loaded is
         handed back by getLimXml() as it came, since nothing of it could be edited. */
     void setLimiterShown (bool shown);
-    bool isLimiterShown() const noexcept { return m_limiterShown; }
 
     /** Sets the limit voltage in tenths of a volt, without counting as an edit. */
     void setLimVal (int tenthsOfVolt);

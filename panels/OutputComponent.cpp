@@ -122,7 +122,7 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
 
-    // Nor does its custom EQ dialog offer a limit, which the KORVA 70 would not keep.
+    // The KORVA 70 keeps no limit: its custom EQ dialog offers none either.
     m_eqDialog.setLimiterShown (! m_settings.is70V());
     m_eqDialog.setSize (330, 450);
     triggerAsyncUpdate();
