@@ -177,6 +177,23 @@ void MatrixComponent::SetDontCare (juce::uint8 outputMask)
     repaint();
 }
 
+void MatrixComponent::markDontCare (juce::uint8 outputMask)
+{
+    if (showsDontCare (outputMask))
+        m_dontCareMask = outputMask;
+    else
+        SetDontCare (outputMask);
+}
+
+bool MatrixComponent::showsDontCare (juce::uint8 outputMask) const
+{
+    for (const auto* point : m_points)
+        if (point->isDontCare() == (((outputMask >> point->getOutput()) & 1) != 0))
+            return false;
+
+    return true;
+}
+
 float MatrixComponent::gainToWrite (const PatchPoint& point) const
 {
     if (point.isDontCare())
