@@ -185,3 +185,36 @@ TEST (MatrixTab, APresetLeavesTheOutputsAGpiDrivesToItWhetherOrNotThePanelsWereB
         }
     }
 }
+
+TEST (MatrixTab, OnADeviceWithFewerPortsAPresetLeavesThePointsItLacksOff)
+{
+    const amplora::test::ScopedTemporaryHome home;
+    int lackedPointsThePresetsTurnOn = 0;
+
+    for (const int typeId : { korva, korva70 })
+    {
+        juce::SharedResourcePointer<BinaryXmlWrapper> store;
+        juce::XmlElement device (*store->GetDeviceTemplate (typeId));
+        LinkedPanels panels (device, typeId);
+        auto& presets = panels.matrix().getPresetBox();
+        ASSERT_GE (presets.getNumItems(), 4) << typeId;
+
+        for (int item = 0; item < presets.getNumItems(); ++item)
+        {
+            const auto presetId = presets.getItemId (item);
+            SCOPED_TRACE (juce::String (typeId) + ": " + presets.getItemText (item));
+            panels.chooseMatrixPreset (presetId);
+
+            for (int point = 0; point < 16; ++point)
+            {
+                const bool lacked = (point & 3) >= panels.info.getInputs() || (point >> 2) >= panels.info.getOutputs();
+                EXPECT_EQ (panels.gain (point), lacked ? "-30.5 dB/-61" : presetGain (presetId, point)) << "point " << point;
+
+                if (lacked && presetGain (presetId, point) != "-30.5 dB/-61")
+                    ++lackedPointsThePresetsTurnOn;
+            }
+        }
+    }
+
+    EXPECT_GT (lackedPointsThePresetsTurnOn, 0) << "the presets are made for four inputs and outputs";
+}
