@@ -68,6 +68,15 @@ struct Layout
     juce::Rectangle<int> presetBox (int position) const { return presetRow (position).removeFromRight (boxWidth); }
 };
 
+/** A knob's recorded reading, its nearest end when beyond the range (as a knob out of use is
+    recorded); the fallback when there is no record or no number. Read as a double: a file may
+    hold numbers beyond an int. */
+double storedReading (const juce::XmlElement* voltage, int fallback)
+{
+    const auto value = voltage != nullptr ? voltage->getStringAttribute ("Value").getDoubleValue() : std::nan ("");
+    return std::isnan (value) ? (double) fallback : juce::jlimit (0.0, (double) maxReading, value);
+}
+
 void setUpHelpLabel (juce::Label& label, const juce::String& name, const juce::String& text)
 {
     label.setName (name);
@@ -211,8 +220,7 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     for (int position = 0; position < numPositions; ++position)
     {
         const auto* voltage = XmlHelper::FindChildWithId (m_Gpi, "Voltage", 3 + position);
-        const auto value = voltage != nullptr ? voltage->getIntAttribute ("Value") : ladderDefaults[(size_t) position];
-        m_Knobs[position]->setValue (value, juce::dontSendNotification);
+        m_Knobs[position]->setValue (storedReading (voltage, ladderDefaults[(size_t) position]), juce::dontSendNotification);
     }
 
     for (int position = 0; position < numPositions; ++position)
