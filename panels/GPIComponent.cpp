@@ -238,9 +238,14 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     showFunctionLabel (m_Function);
 
     // Completing such records from the selections is no edit of the user's: without this,
-    // every opening of a converted application would ask to save it.
+    // every opening of a converted application would ask to save it. The same goes for the
+    // MATRIXMOD made for them, once it holds the positions' presets; edits of it still count.
     if (m_SettingsFromConversion)
+    {
         m_SavedCopy = std::make_unique<juce::XmlElement> (*m_Gpi);
+        m_Matrices.applyShownPresets();
+        m_MatrixMod.startFromLive();
+    }
 }
 
 GPIComponent::~GPIComponent()
@@ -437,10 +442,9 @@ void GPIComponent::updateXml()
 
 bool GPIComponent::hasChanged()
 {
-    // Hand edits of a matrix whose position already reads "Custom" change no widget state.
-    // Converted settings come without a MATRIXMOD: the page makes it from the positions'
-    // presets, and any hand edit of it turns its position "Custom" first.
-    return differsFromSavedCopy (*m_Gpi) || (! m_SettingsFromConversion && m_MatrixMod.matricesDifferFromStart());
+    // Hand edits of a matrix change no widget state until its call-out box has closed, and
+    // none at all when its position already reads "Custom".
+    return differsFromSavedCopy (*m_Gpi) || m_MatrixMod.matricesDifferFromStart();
 }
 
 bool GPIComponent::touched()

@@ -313,15 +313,21 @@ void MatrixComponent::sliderValueChanged (juce::Slider*)
 
 void MatrixComponent::comboBoxChanged (juce::ComboBox* box)
 {
-    const auto id = box->getSelectedId();
+    if (box == &m_presetBox && applyShownPreset())
+        markTouched();
+}
 
-    if (box != &m_presetBox || id < 1)
-        return;
+bool MatrixComponent::applyShownPreset()
+{
+    const auto id = m_presetBox.getSelectedId();
+
+    if (id < 1)
+        return false;
 
     // Every point takes the preset, then the outputs a GPI drives are don't care again.
     const auto dontCareMask = m_dontCareMask;
     SetDontCare (0x0F);
-    ComboBoxToXml ("ComboBox", box->getText(), 0, id);
+    ComboBoxToXml ("ComboBox", m_presetBox.getText(), 0, id);
 
     if (const auto* preset = findPreset (id))
         m_effect.copyPresetGains (*preset);
@@ -330,7 +336,7 @@ void MatrixComponent::comboBoxChanged (juce::ComboBox* box)
     SetDontCare (dontCareMask);
     UpdateSlider();
     repaint();
-    markTouched();
+    return true;
 }
 
 bool MatrixComponent::hasChanged()

@@ -45,6 +45,10 @@ public:
     /** The preset shown, 0 when none is (or the matrix was edited since). */
     int GetPresetId() const;
 
+    /** Applies the preset shown now, as its queued notification will; false when none is shown.
+        Applying it again changes nothing, so the notification then finds it done. */
+    bool applyShownPreset();
+
     /** While true, clicks do nothing, the presets are disabled, the slider hidden and a notice
         covers the grid. */
     void SetControlledByGpi (bool controlled);
