@@ -29,11 +29,6 @@ const SelectorLayout& layoutForMode (int mode)
     return (mode >= 1 && mode <= (int) selectorLayouts.size()) ? selectorLayouts[(size_t) mode - 1] : selectorLayouts.back();
 }
 
-bool holdsOldForm (const juce::XmlElement& controlSelection)
-{
-    return controlSelection.getChildByName ("ComboBox") != nullptr;
-}
-
 bool holdsCurrentForm (const juce::XmlElement& controlSelection)
 {
     return controlSelection.getChildByName ("GPI1") != nullptr || controlSelection.getChildByName ("GPI2") != nullptr;
@@ -120,7 +115,8 @@ bool GpiSettingsConversion::ConvertFromRev529ControlSelection (juce::XmlElement*
     if (controlSelection != nullptr && holdsCurrentForm (*controlSelection))
         return false;
 
-    if (controlSelection != nullptr && holdsOldForm (*controlSelection))
+    // One without any ComboBox held both GPIs on their first item, "No Function".
+    if (controlSelection != nullptr)
         convertControlSelection (*controlSelection);
 
     if (auto* preset = device->getChildByName ("TESSORA"))

@@ -15,7 +15,7 @@ constexpr int LastGpiModifierId = 46;
 
 /** Converts one Device element and returns true; returns false, touching nothing, for a
         null device or one already in the current form (ControlSelection holds GPI1 or GPI2).
-        Only a ControlSelection with direct ComboBox children is rewritten; a missing
+        A ControlSelection without ComboBox children gives both GPIs "No Function"; a missing
         ControlSelection or TESSORA is skipped and the other part still converted. */
 bool ConvertFromRev529ControlSelection (juce::XmlElement* device);
 } // namespace GpiSettingsConversion

@@ -68,6 +68,15 @@ struct Layout
     juce::Rectangle<int> presetBox (int position) const { return presetRow (position).removeFromRight (boxWidth); }
 };
 
+/** A knob's recorded reading, its nearest end when beyond the range (as a knob out of use is
+    recorded); the fallback when there is no record or no number. Read as a double: a file may
+    hold numbers beyond an int. */
+double storedReading (const juce::XmlElement* voltage, int fallback)
+{
+    const auto value = voltage != nullptr ? voltage->getStringAttribute ("Value").getDoubleValue() : std::nan ("");
+    return std::isnan (value) ? (double) fallback : juce::jlimit (0.0, (double) maxReading, value);
+}
+
 void setUpHelpLabel (juce::Label& label, const juce::String& name, const juce::String& text)
 {
     label.setName (name);
@@ -211,8 +220,7 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     for (int position = 0; position < numPositions; ++position)
     {
         const auto* voltage = XmlHelper::FindChildWithId (m_Gpi, "Voltage", 3 + position);
-        const auto value = voltage != nullptr ? voltage->getIntAttribute ("Value") : ladderDefaults[(size_t) position];
-        m_Knobs[position]->setValue (value, juce::dontSendNotification);
+        m_Knobs[position]->setValue (storedReading (voltage, ladderDefaults[(size_t) position]), juce::dontSendNotification);
     }
 
     for (int position = 0; position < numPositions; ++position)
@@ -230,9 +238,14 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     showFunctionLabel (m_Function);
 
     // Completing such records from the selections is no edit of the user's: without this,
-    // every opening of a converted application would ask to save it.
+    // every opening of a converted application would ask to save it. The same goes for the
+    // MATRIXMOD made for them, once it holds the positions' presets; edits of it still count.
     if (m_SettingsFromConversion)
+    {
         m_SavedCopy = std::make_unique<juce::XmlElement> (*m_Gpi);
+        m_Matrices.applyShownPresets();
+        m_MatrixMod.startFromLive();
+    }
 }
 
 GPIComponent::~GPIComponent()
@@ -429,10 +442,9 @@ void GPIComponent::updateXml()
 
 bool GPIComponent::hasChanged()
 {
-    // Hand edits of a matrix whose position already reads "Custom" change no widget state.
-    // Converted settings come without a MATRIXMOD: the page makes it from the positions'
-    // presets, and any hand edit of it turns its position "Custom" first.
-    return differsFromSavedCopy (*m_Gpi) || (! m_SettingsFromConversion && m_MatrixMod.matricesDifferFromStart());
+    // Hand edits of a matrix change no widget state until its call-out box has closed, and
+    // none at all when its position already reads "Custom".
+    return differsFromSavedCopy (*m_Gpi) || m_MatrixMod.matricesDifferFromStart();
 }
 
 bool GPIComponent::touched()

@@ -58,6 +58,9 @@ public:
     void resized() override;
     void moved() override;
 
+    /** The matrix that the position's call-out box shows (0..3); null while there is none. */
+    juce::Component* getPositionMatrix (int position) const { return m_Matrices.getMatrix (position); }
+
     /** The current function; the control panel reads it. */
     int m_Function = GPIPresetEditing::NoFunction;
 

@@ -50,6 +50,13 @@ void GPIPositionMatrices::setPresetId (int position, int presetId)
         matrix->SetPresetId (presetId);
 }
 
+void GPIPositionMatrices::applyShownPresets()
+{
+    for (auto& matrix : m_matrices)
+        if (matrix != nullptr)
+            matrix->applyShownPreset();
+}
+
 int GPIPositionMatrices::getPresetId (int position) const
 {
     const auto* matrix = m_matrices[(size_t) position].get();

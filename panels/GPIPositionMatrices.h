@@ -30,6 +30,10 @@ public:
     /** Applies that preset to the position's matrix (as if chosen there); nothing when not built. */
     void setPresetId (int position, int presetId);
 
+    /** Applies at once the preset each matrix shows, which its queued notification applies
+        again to the same effect; nothing when not built. */
+    void applyShownPresets();
+
     /** The preset the position's matrix shows; 0 for none or when not built. */
     int getPresetId (int position) const;
 

@@ -244,6 +244,12 @@ void MatrixModSlot::park()
     }
 }
 
+void MatrixModSlot::startFromLive()
+{
+    if (m_live != nullptr)
+        m_atStart = std::make_unique<juce::XmlElement> (*m_live);
+}
+
 bool MatrixModSlot::matricesDifferFromStart() const
 {
     if (m_live == nullptr)

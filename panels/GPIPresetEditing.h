@@ -94,6 +94,10 @@ public:
         construction, or the device held none. */
     bool matricesDifferFromStart() const;
 
+    /** The live MATRIXMOD as it is now becomes the start that later edits are told from;
+        without a live one the start stays. */
+    void startFromLive();
+
 private:
     juce::XmlElement& m_device;
     const int m_gpiIndex;

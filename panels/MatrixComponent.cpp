@@ -179,6 +179,23 @@ void MatrixComponent::SetDontCare (juce::uint8 outputMask)
     repaint();
 }
 
+void MatrixComponent::markDontCare (juce::uint8 outputMask)
+{
+    if (showsDontCare (outputMask))
+        m_dontCareMask = outputMask;
+    else
+        SetDontCare (outputMask);
+}
+
+bool MatrixComponent::showsDontCare (juce::uint8 outputMask) const
+{
+    for (const auto* point : m_points)
+        if (point->isDontCare() == (((outputMask >> point->getOutput()) & 1) != 0))
+            return false;
+
+    return true;
+}
+
 float MatrixComponent::gainToWrite (const PatchPoint& point) const
 {
     if (point.isDontCare())
@@ -298,15 +315,21 @@ void MatrixComponent::sliderValueChanged (juce::Slider*)
 
 void MatrixComponent::comboBoxChanged (juce::ComboBox* box)
 {
-    const auto id = box->getSelectedId();
+    if (box == &m_presetBox && applyShownPreset())
+        markTouched();
+}
 
-    if (box != &m_presetBox || id < 1)
-        return;
+bool MatrixComponent::applyShownPreset()
+{
+    const auto id = m_presetBox.getSelectedId();
+
+    if (id < 1)
+        return false;
 
     // Every point takes the preset, then the outputs a GPI drives are don't care again.
     const auto dontCareMask = m_dontCareMask;
     SetDontCare (0x0F);
-    ComboBoxToXml ("ComboBox", box->getText(), 0, id);
+    ComboBoxToXml ("ComboBox", m_presetBox.getText(), 0, id);
 
     if (const auto* preset = findPreset (id))
         m_effect.copyPresetGains (*preset);
@@ -315,7 +338,7 @@ void MatrixComponent::comboBoxChanged (juce::ComboBox* box)
     SetDontCare (dontCareMask);
     UpdateSlider();
     repaint();
-    markTouched();
+    return true;
 }
 
 bool MatrixComponent::hasChanged()

@@ -45,6 +45,10 @@ public:
     /** The preset shown, 0 when none is (or the matrix was edited since). */
     int GetPresetId() const;
 
+    /** Applies the preset shown now, as its queued notification will; false when none is shown.
+        Applying it again changes nothing, so the notification then finds it done. */
+    bool applyShownPreset();
+
     /** While true, clicks do nothing, the presets are disabled, the slider hidden and a notice
         covers the grid. */
     void SetControlledByGpi (bool controlled);
@@ -53,6 +57,11 @@ public:
     /** Bit k set: output k is edited here; the other outputs become don't care. Every point
         is written again: don't care +0.5 dB, an on point its gain, any other -30.5 dB. */
     void SetDontCare (juce::uint8 outputMask);
+
+    /** The same marking for a matrix that may already show it, as one read from a saved
+        document does: then the effect is left as it stands, so that looking at a device is
+        no edit of it. Either way the mask holds for the presets chosen later. */
+    void markDontCare (juce::uint8 outputMask);
 
     /** Point i's gain as the effect holds it; -30.5 dB when its parameter is missing. */
     float GetParameterVal (int i) const;
@@ -96,6 +105,7 @@ private:
     void selectPoint (int index);
     void clearPresetSelection();
     float gainToWrite (const PatchPoint& point) const;
+    bool showsDontCare (juce::uint8 outputMask) const;
     void drawPortLabels (juce::Graphics& g) const;
 
     FlatLNF m_lnf; // before the widgets that draw with it

@@ -28,8 +28,9 @@ void MatrixEffect::writeGain (int point, float dB)
 {
     if (auto* parameter = findParameter (point))
     {
-        parameter->setAttribute ("DisplayValue", gainText (dB));
-        parameter->setAttribute ("StepValue", (int) (dB * 2.0f));
+        const auto gain = withinRange (dB);
+        parameter->setAttribute ("DisplayValue", gainText (gain));
+        parameter->setAttribute ("StepValue", (int) (gain * 2.0f));
     }
 }
 
@@ -60,13 +61,25 @@ std::optional<float> MatrixEffect::gainOf (const juce::XmlElement& parameter)
 {
     const auto display = parameter.getStringAttribute ("DisplayValue");
 
+    // Read as doubles: a file may hold numbers beyond an int or a float.
     if (display.containsAnyOf ("0123456789"))
-        return display.getFloatValue();
+        return withinRange (display.getDoubleValue());
 
     if (parameter.hasAttribute ("StepValue"))
-        return (float) parameter.getIntAttribute ("StepValue") * 0.5f;
+        return withinRange (parameter.getStringAttribute ("StepValue").getDoubleValue() * 0.5);
 
     return {};
+}
+
+float MatrixEffect::withinRange (double dB) noexcept
+{
+    if (dB == (double) offGainDb || dB == (double) dontCareGainDb)
+        return (float) dB;
+
+    if (std::isnan (dB) || dB < (double) offGainDb)
+        return offGainDb;
+
+    return (float) juce::jlimit ((double) minOnGainDb, (double) maxOnGainDb, dB);
 }
 
 juce::String MatrixEffect::gainText (float dB)

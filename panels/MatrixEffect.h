@@ -18,6 +18,10 @@ public:
     static constexpr float offGainDb = -30.5f;
     static constexpr float dontCareGainDb = 0.5f;
 
+    /** The gains of a point that is on. */
+    static constexpr float minOnGainDb = -30.0f;
+    static constexpr float maxOnGainDb = 0.0f;
+
     /** Neither element is owned; a null effect reads every point as off and writes nothing. */
     MatrixEffect (juce::XmlElement* effect, juce::uint8 paramBase) noexcept;
 
@@ -30,14 +34,19 @@ public:
     std::optional<float> readGain (int point) const;
 
     /** DisplayValue ("-6.0 dB") and StepValue (dB x 2, towards zero); a missing PARAMETER is
-        skipped. */
+        skipped. A gain outside the range is written as withinRange() reads it. */
     void writeGain (int point, float dB);
 
     /** Copies the gains of a matrix preset's first EFFECT, its k-th PARAMETER to point k. */
     void copyPresetGains (const juce::XmlElement& preset);
 
-    /** The gain a PARAMETER holds, as readGain() reads it. */
+    /** The gain a PARAMETER holds, as readGain() reads it, within the range. */
     static std::optional<float> gainOf (const juce::XmlElement& parameter);
+
+    /** A number of decibels as the matrix can hold it: the off and don't-care gains as they
+        are, anything below the off gain (or not a number) off, anything else clamped to the
+        gains of a point that is on. */
+    static float withinRange (double dB) noexcept;
 
     /** "%.1f dB", as the amplifier's own texts are written. */
     static juce::String gainText (float dB);

@@ -68,6 +68,8 @@ TEST (GpiSettingsConversion, OldControlSelectionsBecomeGpi1AndGpi2)
         { "modes missing", "<ComboBox id=\"2\" SelId=\"3\"/><ComboBox id=\"0\" SelId=\"2\"/>", "0:2 1:1", "0:3 1:15 2:3 7:12 8:9 9:10 10:10" },
         { "SelId missing", "<ComboBox id=\"0\"/><ComboBox id=\"2\" SelId=\"4\"/>", "0:1", "0:4" },
         { "other children go", "<GPO/>" + oldComboBoxes (4, 1, 4, 1) + "<Voltage id=\"3\" Value=\"5\"/>", "0:4", "0:4" },
+        { "no ComboBox at all", "", "0:1", "0:1" },
+        { "nothing but other children", "<GPO/><Voltage id=\"3\" Value=\"5\"/>", "0:1", "0:1" },
     };
 
     for (const auto& c : cases)
@@ -127,9 +129,9 @@ TEST (GpiSettingsConversion, SkipsAMissingPart)
     EXPECT_EQ (withoutSelection->getChildByName ("ControlSelection"), nullptr);
     EXPECT_EQ (withoutSelection->getChildByName ("TESSORA")->getNumChildElements(), 1);
 
-    // Without ComboBox children there are no old settings to carry over.
+    // Without ComboBox children both GPIs were on "No Function"; their modifiers go all the same.
     auto emptySelection = juce::parseXML (R"(<Device><ControlSelection/><TESSORA><MODIFIER Id="4"/></TESSORA></Device>)");
     EXPECT_TRUE (GpiSettingsConversion::ConvertFromRev529ControlSelection (emptySelection.get()));
-    EXPECT_EQ (emptySelection->getChildByName ("ControlSelection")->getNumChildElements(), 0);
+    EXPECT_EQ (describe (emptySelection->getChildByName ("ControlSelection")->getChildByName ("GPI2")), "0:1");
     EXPECT_EQ (emptySelection->getChildByName ("TESSORA")->getNumChildElements(), 0);
 }

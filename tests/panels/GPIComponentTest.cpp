@@ -247,6 +247,39 @@ TEST_F (GPIPage, StoredStateReadsBackWithItsFallbacks)
     EXPECT_EQ (second.getOutputMask(), 0);
 }
 
+TEST_F (GPIPage, KnobValuesOutsideTheirRangeReadAsItsNearestEnd)
+{
+    struct Case
+    {
+        const char* stored;
+        double knob;
+    };
+
+    const Case cases[] = {
+        { "500", 500.0 },
+        { "1025", 1023.0 },
+        { "99999999999", 1023.0 },
+        { "4294967295", 1023.0 }, // -1 as a 32-bit number
+        { "1e10", 1023.0 },
+        { "-5", 0.0 },
+        { "-99999999999", 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        m_pages.clear();
+        m_device.reset();
+        store (0, 0, SourceSelector + 1);
+        store (0, 2, 4);
+        record (0, "Voltage", 3).setAttribute ("Value", c.stored);
+
+        auto& page = buildAndSettle (0);
+        EXPECT_EQ (knob (page, 1).getValue(), c.knob);
+        EXPECT_EQ (record (0, "Voltage", 3).getDoubleAttribute ("Value"), c.knob) << "written back within the range";
+    }
+}
+
 TEST_F (GPIPage, AnOldFlatControlSelectionIsConvertedFirst)
 {
     storeOldFlatForm (3, 2, 4, 1);

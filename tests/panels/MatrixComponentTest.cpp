@@ -421,6 +421,57 @@ TEST (MatrixComponent, ReadsGainsByNameWhateverTheirOrderOrForm)
     }
 }
 
+TEST (MatrixComponent, GainsOutsideTheRangeReadWithinItAndAreWrittenBackWithinIt)
+{
+    struct Case
+    {
+        const char* attributes; // of IN1 to SPK2's PARAMETER (Id 21)
+        bool on;
+        juce::String rewritten; // by the next marking of don't-care outputs
+    };
+
+    const Case cases[] = {
+        { R"(DisplayValue="1e10 dB" StepValue="0")", true, "0.0 dB/0" },
+        { R"(DisplayValue="1e39 dB" StepValue="0")", true, "0.0 dB/0" }, // beyond a float
+        { R"(DisplayValue="1e400 dB" StepValue="0")", true, "0.0 dB/0" }, // beyond a double
+        { R"(DisplayValue="3.0 dB" StepValue="6")", true, "0.0 dB/0" },
+        { R"(DisplayValue="0.2 dB" StepValue="0")", true, "0.0 dB/0" },
+        { R"(DisplayValue="-30.2 dB" StepValue="-60")", true, "-30.0 dB/-60" },
+        { R"(DisplayValue="-40.0 dB" StepValue="-80")", false, "-30.5 dB/-61" },
+        { R"(DisplayValue="-1e39 dB" StepValue="0")", false, "-30.5 dB/-61" },
+        { R"(StepValue="4294967295")", true, "0.0 dB/0" }, // wraps to -1 as a 32-bit number
+        { R"(StepValue="99999999999")", true, "0.0 dB/0" },
+        { R"(StepValue="-99999999999")", false, "-30.5 dB/-61" },
+        { R"(StepValue="nan")", false, "-30.5 dB/-61" },
+    };
+
+    juce::SharedResourcePointer<BinaryXmlWrapper> store;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        auto effect = readBackStepEffect (0);
+        effect->removeChildElement (effect->getFirstChildElement(), true);
+        effect->prependChildElement (amplora::test::parseXml (juce::String ("<PARAMETER Id=\"21\" ") + c.attributes + "/>").release());
+
+        MatrixComponent matrix (effect.get(), &store.get(), DeviceInfo::getDeviceInfo (korvaM), 21, 0);
+        const auto& point = matrix.getPoint (0);
+        EXPECT_EQ (point.isOn(), c.on);
+        EXPECT_TRUE (point.getGain() >= MatrixComponent::OffGainDb && point.getGain() <= 0.0f) << point.getGain();
+
+        matrix.SetDontCare (0x0F);
+        EXPECT_EQ (gainRecord (effect->getFirstChildElement()), c.rewritten);
+
+        // Switched on by hand, an off point comes on at 0 dB, not at what the file held.
+        matrix.setSize (300, 400);
+        if (! c.on)
+        {
+            matrix.clickAt (matrix.getLayout().getCell (0).getCentre());
+            EXPECT_EQ (gainRecord (effect->getFirstChildElement()), "0.0 dB/0");
+        }
+    }
+}
+
 TEST (MatrixComponent, EditsAStepEffectFromItsParameterBaseAndKeepsItsPresetToItself)
 {
     juce::SharedResourcePointer<BinaryXmlWrapper> store;
