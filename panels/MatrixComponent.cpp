@@ -238,8 +238,11 @@ void MatrixComponent::XmlToPatchPoint (juce::XmlElement* parameter, PatchPoint* 
 
 void MatrixComponent::DisplayValToPatchPoint (const juce::String& text, PatchPoint* point)
 {
-    if (point != nullptr)
-        setFromStoredGain (*point, text.getFloatValue());
+    // A text with no number leaves the point as it was; any number is read within the range.
+    const auto typed = parseTypedNumber (text);
+
+    if (point != nullptr && typed.has_value())
+        setFromStoredGain (*point, MatrixEffect::withinRange (*typed));
 }
 
 void MatrixComponent::ComboBoxToXml (const juce::String& tag, const juce::String& value, int id, int selId)

@@ -612,3 +612,41 @@ TEST (MatrixComponent, AMouseClickTakesThePointWhereThePressBegan)
     EXPECT_EQ (m.gain (1), "0.0 dB/0");
     EXPECT_EQ (m.gain (6), "-30.5 dB/-61");
 }
+
+TEST (MatrixComponent, AGainTextReadsWithinTheRangeAndTextWithoutANumberChangesNothing)
+{
+    struct Case
+    {
+        const char* text;
+        bool on;
+        float gain;
+    };
+
+    // The point starts on at -6 dB.
+    const Case cases[] = {
+        { "-12.5 dB", true, -12.5f },
+        { "1e39", true, 0.0f },
+        { "-1e39", false, 0.0f },
+        { "abc", true, -6.0f },
+        { "inf", true, -6.0f },
+        { "", true, -6.0f },
+        { "0.5", false, 0.0f },
+        { "-30.5", false, 0.0f },
+    };
+
+    MatrixOnDevice m (korvaM);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        PatchPoint point (0, true);
+        point.setState (true, -6.0f);
+        m.matrix->DisplayValToPatchPoint (c.text, &point);
+        EXPECT_EQ (point.isOn(), c.on);
+
+        if (c.on)
+        {
+            EXPECT_FLOAT_EQ (point.getGain(), c.gain);
+        }
+    }
+}
