@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/BinaryXmlWrapper.h"
+#include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "panels/InputComponent.h"
 #include "support/DesktopLock.h"
@@ -382,6 +383,46 @@ TEST_F (InputPanel, AConfirmedEqUnderTheSameNameCountsAsAChange)
     choose (1, InputComponent::CustomEqId);
     EXPECT_EQ (record (1)->getStringAttribute ("Value"), "Custom");
     EXPECT_TRUE (m_panel->hasChanged()) << "closing now would lose the new EQ";
+}
+
+TEST_F (InputPanel, APresetSavedFromAReadBackFirstInputIsListedAndShown)
+{
+    // What Get Settings leaves: blocks without names, the inputs' custom EQs recorded.
+    build (korva, [] (juce::XmlElement& device)
+           {
+               for (auto* block : device.getChildByName ("TESSORA")->getChildWithTagNameIterator ("EFFECT"))
+                   block->removeAttribute ("Name");
+               setRecord (device, 0, "Custom", InputComponent::CustomEqId); });
+
+    struct Chooser : PresetHandler::SaveChooser
+    {
+        bool isPlainTextKeyDown() override { return false; }
+        juce::File chooseFile (const juce::File&, const juce::String&) override { return SharedInfo::GetInEqPresetFolder().getChildFile ("Stage left"); }
+        bool confirmOverwrite (const juce::File&) override { return true; }
+        void showSaveFailure (const juce::File&, const juce::String& reason) override { ADD_FAILURE() << reason; }
+    } chooser;
+
+    SharedInfo::GetInEqPresetFolder().createDirectory();
+    m_panel->getEQDialog().setSaveChooser (chooser);
+    juce::String selectedAfterSave;
+
+    m_launcher.user = [&selectedAfterSave] (EQDialog& dialog)
+    {
+        dialog.getGainSlider (0).setValue (300, juce::sendNotificationSync);
+        dialog.getSaveButton().triggerClick();
+        deliverAsyncNotifications();
+        selectedAfterSave = dialog.getPresetName();
+        return 1;
+    };
+
+    choose (0, InputComponent::CustomEqId);
+
+    EXPECT_EQ (selectedAfterSave, "Stage left");
+    EXPECT_EQ (m_panel->getComboBox (0).getText(), "Stage left");
+    EXPECT_EQ (record (0)->getStringAttribute ("Value"), "Stage left");
+
+    const auto& listed = m_panel->getEQDialog().getPresetList();
+    EXPECT_EQ (listed.getItemText (0), "Stage left") << "later dialogs list it";
 }
 
 TEST_F (InputPanel, RealDialogWindowFollowsEditsAndEndsWithOkOrCancel)
