@@ -78,6 +78,19 @@ void completeFrom (juce::XmlElement& block, const juce::XmlElement& flat)
         block.addChildElement (new juce::XmlElement (*source[position]));
 }
 
+/** The output's limiter: "Apm1 Preset", the nameless block of its Id that an amplifier hands
+    back, or a block whose voltage parameter is the limiter's "V Lim". */
+bool isLimiterBlock (const juce::XmlElement& block)
+{
+    const auto name = block.getStringAttribute ("Name");
+
+    if (name == "Apm1 Preset" || (name.isEmpty() && block.getStringAttribute ("Id") == juce::String (XmlHelper::m_apmFxIds[0])))
+        return true;
+
+    const auto* voltage = XmlHelper::FindChildWithId (&block, "PARAMETER", voltageId);
+    return voltage != nullptr && voltage->getStringAttribute ("Name") == "V Lim";
+}
+
 int typeStepOf (const juce::XmlElement& parameter)
 {
     const auto step = parameter.getIntAttribute ("StepValue", 0);
@@ -363,9 +376,18 @@ void EQDialog::loadPreset (int itemId)
 
     loadEQ (*eq);
 
+    // A preset may carry other blocks beside its EQ; only a limiter sets the limiter.
     if (m_mode == outputMode)
-        if (auto* limiter = eq->getNextElementWithTagName ("EFFECT"))
-            loadLimiter (*limiter);
+    {
+        for (auto* block = eq->getNextElementWithTagName ("EFFECT"); block != nullptr; block = block->getNextElementWithTagName ("EFFECT"))
+        {
+            if (isLimiterBlock (*block))
+            {
+                loadLimiter (*block);
+                break;
+            }
+        }
+    }
 
     m_edited = true;
 }
