@@ -58,14 +58,27 @@ InputComponent::InputComponent (juce::XmlElement* device, BinaryXmlWrapper* temp
     }
 
     for (auto* record : m_selection.getChildWithTagNameIterator ("ComboBox"))
-        if (const auto input = record->getIntAttribute ("id", 0); juce::isPositiveAndBelow (input, m_boxes.size()))
-            showRecord (input, record);
+    {
+        const auto input = record->getIntAttribute ("id", 0);
+
+        if (! juce::isPositiveAndBelow (input, m_boxes.size()))
+            continue;
+
+        showRecord (input, record);
+
+        // A custom EQ is not applied again, yet the panel reports that it restored its
+        // inputs once built, as the notification of a restored preset makes it do.
+        if (isMarkedCustom (input))
+            triggerAsyncUpdate();
+    }
 
     m_EQDialog.setSize (330, 400);
 }
 
 InputComponent::~InputComponent()
 {
+    cancelPendingUpdate();
+
     for (auto* box : m_boxes)
         box->setLookAndFeel (nullptr);
 }
@@ -88,6 +101,11 @@ void InputComponent::showRecord (int input, const juce::XmlElement* record)
 
     if (box.getSelectedId() == 0)
         box.setText (value, juce::sendNotificationAsync);
+}
+
+void InputComponent::handleAsyncUpdate()
+{
+    markTouched();
 }
 
 //==============================================================================

@@ -13,7 +13,8 @@
     While the dialog runs, every poll of touched() writes the dialog's EQ into the device, so
     a synchronised amplifier follows the dialog live. */
 class InputComponent : public SetupComponent,
-                       public juce::ComboBox::Listener
+                       public juce::ComboBox::Listener,
+                       private juce::AsyncUpdater
 {
 public:
     /** The item id of "Custom...", and the SelId of an input whose EQ is custom. */
@@ -51,6 +52,7 @@ public:
     bool isMarkedCustom (int input) const noexcept { return m_customMarkers[input] == CustomEqId; }
 
 private:
+    void handleAsyncUpdate() override;
     void showRecord (int input, const juce::XmlElement* record);
     void applyPreset (int input, int presetId);
     void editCustomEq (int input);

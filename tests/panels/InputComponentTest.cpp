@@ -167,6 +167,43 @@ TEST_F (InputPanel, RestoresWhatEachInputShowed)
     }
 }
 
+TEST_F (InputPanel, ReportsTouchedOnceAfterBuildingWhenItRestoredAnyInput)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> selIds; ///< per input; none: no record
+        bool touched;
+    };
+
+    const Case cases[] = {
+        { "every input custom", { InputComponent::CustomEqId, InputComponent::CustomEqId, InputComponent::CustomEqId, InputComponent::CustomEqId }, true },
+        { "one custom, the others gone", { InputComponent::CustomEqId }, true },
+        { "presets and custom", { 2, InputComponent::CustomEqId, 1, 1 }, true },
+        { "nothing recorded", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        build (korvaM, [&c] (juce::XmlElement& device)
+               {
+                   device.getChildByName ("InputSelection")->deleteAllChildElements();
+
+                   for (size_t input = 0; input < c.selIds.size(); ++input)
+                   {
+                       auto* stored = device.getChildByName ("InputSelection")->createNewChildElement ("ComboBox");
+                       stored->setAttribute ("id", (int) input);
+                       stored->setAttribute ("Value", c.selIds[input] == 2 ? "Vocal 100Hz CUT" : c.selIds[input] == 1 ? "Line" : "Mine");
+                       stored->setAttribute ("SelId", c.selIds[input]);
+                   } });
+
+        EXPECT_EQ (m_panel->touched(), c.touched);
+        EXPECT_FALSE (m_panel->touched()) << "once";
+        EXPECT_FALSE (m_panel->hasChanged());
+    }
+}
+
 TEST_F (InputPanel, RecordsOfOtherInputsAreIgnoredAndNoneShowsNothing)
 {
     build (korva70, [] (juce::XmlElement& device)
