@@ -217,6 +217,7 @@ void EQDialog::setToFlat()
 {
     // Selecting the item that is already selected would notify nobody: load it directly.
     choosePreset (m_presetHandler.GetFirstFactoryID() + 1);
+    m_userEdited = false;
 }
 
 void EQDialog::setEQFromXml (const juce::XmlElement* eq, int selId)
@@ -240,6 +241,8 @@ void EQDialog::setFromXml (const juce::XmlElement* block, int selId, void (EQDia
         (this->*load) (*block);
         m_presetList.setSelectedId (0, juce::dontSendNotification);
     }
+
+    m_userEdited = false;
 }
 
 void EQDialog::setLimVal (int tenthsOfVolt)
@@ -339,6 +342,22 @@ bool EQDialog::isCurrentlyModal() const
 {
     auto* window = findParentComponentOfClass<juce::DialogWindow>();
     return window != nullptr && window->isCurrentlyModal (false);
+}
+
+bool EQDialog::setsTheSameSteps (const juce::XmlElement* a, const juce::XmlElement* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+
+    const auto parameters = parametersOf (*a);
+
+    if (parameters.size() != parametersOf (*b).size())
+        return false;
+
+    return std::all_of (parameters.begin(), parameters.end(), [b] (const juce::XmlElement* parameter)
+                        {
+                            const auto* other = XmlHelper::FindChildWithId (b, "PARAMETER", parameter->getIntAttribute ("Id", -1));
+                            return other != nullptr && other->getStringAttribute ("StepValue") == parameter->getStringAttribute ("StepValue"); });
 }
 
 bool EQDialog::takeLiveEdit()
@@ -465,6 +484,7 @@ void EQDialog::updatePower()
 void EQDialog::markEdited()
 {
     m_edited = true;
+    m_userEdited = true;
     m_saveButton.setEnabled (true);
     m_presetList.setSelectedId (0, juce::dontSendNotification);
 }
@@ -493,7 +513,10 @@ void EQDialog::sliderValueChanged (juce::Slider* slider)
 void EQDialog::comboBoxChanged (juce::ComboBox*)
 {
     if (const auto itemId = m_presetList.getSelectedId(); itemId > 0)
+    {
         loadPreset (itemId);
+        m_userEdited = true;
+    }
 }
 
 void EQDialog::chooseType (int band)

@@ -23,8 +23,9 @@ public:
     InputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info);
     ~InputComponent() override;
 
-    /** InputSelection differs from the state saved when the panel was built (or none was
-        saved), or a custom EQ was confirmed with settings other than it had. */
+    /** InputSelection differs from the state it had once the panel was built and had applied
+        the restored presets (or none was saved), or a custom EQ was confirmed with other
+        steps than it had; texts alone that describe the same steps are no change. */
     bool hasChanged() override;
 
     /** Edited since the last call; while the custom-EQ dialog runs and was edited, its EQ is
@@ -69,6 +70,7 @@ private:
     int m_editIndex = 0;
     int m_customMarkers[4] = {};
     bool m_customEqConfirmed = false;
+    bool m_restoredCustom = false;
 
     juce::XmlElement& m_selection;
     const juce::OwnedArray<juce::XmlElement>* m_presets;

@@ -371,6 +371,10 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
 
     const auto confirmed = launcher.run (dialog, centreAround) != 0;
 
+    // Confirmed as it was: the custom EQ keeps its name, the document stays.
+    if (confirmed && wasCustom && ! dialog.isEditedSinceLoad())
+        return;
+
     if (! confirmed)
     {
         // The live edits go first, whatever the output returns to.
@@ -403,13 +407,8 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
 
     finishChange (output, true);
 
-    const auto differs = [&copyOf] (Block block, const std::unique_ptr<juce::XmlElement>& before)
-    {
-        const auto after = copyOf (block);
-        return (after == nullptr) != (before == nullptr) || (after != nullptr && ! after->isEquivalentTo (before.get(), true));
-    };
-
-    if (differs (Block::eq, eqBefore) || differs (Block::limiter, limiterBefore))
+    if (! EQDialog::setsTheSameSteps (findBlock (Block::eq, output), eqBefore.get())
+        || ! EQDialog::setsTheSameSteps (findBlock (Block::limiter, output), limiterBefore.get()))
         m_confirmedCustomChange = true;
 }
 

@@ -113,8 +113,8 @@ public:
         block, so the amplifier follows; true then. */
     bool writeLiveEq (EQDialog& dialog);
 
-    /** A custom EQ or limiter was confirmed with a changed block (which OutputSelection does
-        not show). */
+    /** A custom EQ or limiter was confirmed with other steps than its block had (which
+        OutputSelection does not show). */
     bool hasConfirmedCustomChange() const noexcept { return m_confirmedCustomChange; }
 
     //==============================================================================

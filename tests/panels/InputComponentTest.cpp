@@ -6,6 +6,7 @@
 #include "panels/InputComponent.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/ScriptedEqLauncher.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 
@@ -21,26 +22,6 @@ void deliverAsyncNotifications()
 constexpr int korva = 0;
 constexpr int korvaM = 1;
 constexpr int korva70 = 2;
-
-/** Runs the dialog in a modal window that is not on the desktop and plays the user's part
-    from inside the run, as the real modal loop would let the main window's timer do. */
-struct ScriptedLauncher : EQDialogLauncher
-{
-    std::function<int (EQDialog&)> user;
-    int runs = 0;
-
-    int run (EQDialog& dialog, juce::Component*) override
-    {
-        ++runs;
-        juce::DialogWindow window (title, juce::Colours::white, true, false);
-        window.setContentNonOwned (&dialog, true);
-        window.enterModalState (false);
-        const auto result = user ? user (dialog) : 0;
-        window.exitModalState (result);
-        window.clearContentComponent();
-        return result;
-    }
-};
 
 /** A device of one type built from its template, and its input panel over an empty
     documents folder, with the stored selections replayed. */
@@ -93,7 +74,7 @@ protected:
     juce::SharedResourcePointer<BinaryXmlWrapper> m_store;
     std::unique_ptr<juce::XmlElement> m_device;
     std::unique_ptr<InputComponent> m_panel;
-    ScriptedLauncher m_launcher;
+    amplora::test::ScriptedEqLauncher m_launcher;
 };
 } // namespace
 
@@ -167,19 +148,28 @@ TEST_F (InputPanel, RestoresWhatEachInputShowed)
     }
 }
 
-TEST_F (InputPanel, ReportsTouchedOnceAfterBuildingWhenItRestoredAnyInput)
+TEST_F (InputPanel, OnceBuiltReportsTouchedOnceWhenItRestoredAnyInputAndNoChange)
 {
+    struct Record
+    {
+        int selId;
+        const char* value;
+    };
+
     struct Case
     {
         const char* name;
-        std::vector<int> selIds; ///< per input; none: no record
+        std::vector<Record> records; ///< per input; none: no record
         bool touched;
     };
 
+    const Record mine { InputComponent::CustomEqId, "Mine" };
+
     const Case cases[] = {
-        { "every input custom", { InputComponent::CustomEqId, InputComponent::CustomEqId, InputComponent::CustomEqId, InputComponent::CustomEqId }, true },
-        { "one custom, the others gone", { InputComponent::CustomEqId }, true },
-        { "presets and custom", { 2, InputComponent::CustomEqId, 1, 1 }, true },
+        { "every input custom", { mine, mine, mine, mine }, true },
+        { "one custom, the others gone", { mine }, true },
+        { "presets and custom", { { 2, "Vocal 100Hz CUT" }, mine, { 1, "Line" } }, true },
+        { "a preset recorded under an older name", { { 2, "Vocal" } }, true },
         { "nothing recorded", {}, false },
     };
 
@@ -190,17 +180,17 @@ TEST_F (InputPanel, ReportsTouchedOnceAfterBuildingWhenItRestoredAnyInput)
                {
                    device.getChildByName ("InputSelection")->deleteAllChildElements();
 
-                   for (size_t input = 0; input < c.selIds.size(); ++input)
+                   for (size_t input = 0; input < c.records.size(); ++input)
                    {
                        auto* stored = device.getChildByName ("InputSelection")->createNewChildElement ("ComboBox");
                        stored->setAttribute ("id", (int) input);
-                       stored->setAttribute ("Value", c.selIds[input] == 2 ? "Vocal 100Hz CUT" : c.selIds[input] == 1 ? "Line" : "Mine");
-                       stored->setAttribute ("SelId", c.selIds[input]);
+                       stored->setAttribute ("Value", c.records[input].value);
+                       stored->setAttribute ("SelId", c.records[input].selId);
                    } });
 
         EXPECT_EQ (m_panel->touched(), c.touched);
         EXPECT_FALSE (m_panel->touched()) << "once";
-        EXPECT_FALSE (m_panel->hasChanged());
+        EXPECT_FALSE (m_panel->hasChanged()) << "opening a file is no edit";
     }
 }
 
@@ -390,7 +380,7 @@ TEST_F (InputPanel, AMarkedInputOpensOnItsOwnEqAndOnFlatWhenItHasNone)
     choose (3, InputComponent::CustomEqId);
     EXPECT_EQ (openedType, 12);
     EXPECT_EQ (openedOn, "");
-    EXPECT_EQ (m_panel->getComboBox (3).getText(), "Custom");
+    EXPECT_EQ (m_panel->getComboBox (3).getText(), "Mine") << "confirmed untouched, it keeps its name";
 
     // Its block gone: the dialog opens on Flat and OK writes nothing.
     auto* tessora = m_device->getChildByName ("TESSORA");
@@ -460,6 +450,40 @@ TEST_F (InputPanel, APresetSavedFromAReadBackFirstInputIsListedAndShown)
 
     const auto& listed = m_panel->getEQDialog().getPresetList();
     EXPECT_EQ (listed.getItemText (0), "Stage left") << "later dialogs list it";
+}
+
+TEST_F (InputPanel, OkKeepsACustomEqsNameAndTheDocumentUnlessTheUserChangedIt)
+{
+    for (const auto& c : amplora::test::customEqConfirmations())
+    {
+        SCOPED_TRACE (c.name);
+        build (korvaM, [&c] (juce::XmlElement& device)
+               {
+                   setRecord (device, 1, c.stored, InputComponent::CustomEqId);
+                   auto* gain = XmlHelper::FindFxWithId (&device, 14)->getChildElement (1);
+                   gain->setAttribute ("StepValue", 250);
+                   gain->setAttribute ("DisplayValue", "as another program wrote it"); });
+
+        const juce::XmlElement before (*peqBlock (1));
+        m_launcher.user = [&c] (EQDialog& dialog)
+        {
+            if (c.user)
+                c.user (dialog);
+
+            return 1;
+        };
+
+        choose (1, InputComponent::CustomEqId);
+
+        EXPECT_EQ (m_panel->getComboBox (1).getText(), c.shown);
+        EXPECT_EQ (record (1)->getStringAttribute ("Value"), c.shown);
+        EXPECT_EQ (m_panel->hasChanged(), c.changed);
+
+        if (! c.user)
+        {
+            EXPECT_TRUE (peqBlock (1)->isEquivalentTo (&before, false)) << "nothing written";
+        }
+    }
 }
 
 TEST_F (InputPanel, RealDialogWindowFollowsEditsAndEndsWithOkOrCancel)
