@@ -161,7 +161,10 @@ TEST (OutputComponent, OpeningAFileIsNoEdit)
     {
         const char* name;
         std::function<void (juce::XmlElement&)> prepare;
-        int limitStep;
+        juce::String shown;
+        int limitStep; ///< the limit written, also once the limit is raised to 50 Vpk
+        int maximumStep;
+        int lowGainStep; ///< what OVLC writes when switched on
     };
 
     const Case cases[] = {
@@ -174,10 +177,26 @@ TEST (OutputComponent, OpeningAFileIsNoEdit)
               limit->setAttribute ("Value", 30);
               limit->removeAttribute ("Max");
               XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 34), "PARAMETER", 7)->setAttribute ("StepValue", 300); },
-          300 },
+          "Flat",
+          300,
+          500,
+          37 },
         { "a preset recorded under an older name", [] (juce::XmlElement& device)
           { XmlHelper::FindChildWithId (device.getChildByName ("OutputSelection"), "ComboBox", 0)->setAttribute ("Value", "Flat (old)"); },
-          500 },
+          "Flat",
+          500,
+          500,
+          37 },
+        { "OVLC off before its gains were recorded", [] (juce::XmlElement& device)
+          {
+              auto* preset = XmlHelper::FindChildWithId (device.getChildByName ("OutputSelection"), "ComboBox", 0);
+              preset->setAttribute ("Value", "Ceiling 4in");
+              preset->setAttribute ("SelId", 2);
+              XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 34), "PARAMETER", 7)->setAttribute ("StepValue", 155); },
+          "Ceiling 4in",
+          155,
+          155,
+          39 },
     };
 
     for (const auto& c : cases)
@@ -188,12 +207,16 @@ TEST (OutputComponent, OpeningAFileIsNoEdit)
 
         EXPECT_TRUE (p.panel->touched());
         EXPECT_FALSE (p.panel->hasChanged());
-        EXPECT_EQ (p.boxes()[0]->getText(), "Flat");
+        EXPECT_EQ (p.boxes()[0]->getText(), c.shown);
         EXPECT_EQ (p.stepOf (34, 7), c.limitStep);
         EXPECT_NEAR (p.slider (0, 3).getValue(), c.limitStep / 10.0, 1e-5) << "the limit total";
 
         p.slider (0, 2).setValue (50.0, juce::sendNotificationSync);
-        EXPECT_EQ (p.stepOf (34, 7), 500) << "Flat's maximum, not the limit the block held";
+        EXPECT_EQ (p.stepOf (34, 7), c.maximumStep) << "the preset's maximum, not the limit the block held";
+
+        allOf<juce::ToggleButton> (*p.panel)[0]->triggerClick();
+        deliverAsyncNotifications();
+        EXPECT_EQ (p.stepOf (26, 31), c.lowGainStep);
     }
 }
 
