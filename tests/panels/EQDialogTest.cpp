@@ -6,6 +6,7 @@
 #include "panels/EQDialog.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/TestSupport.h"
 
 using amplora::test::ModalScript;
@@ -49,16 +50,6 @@ juce::XmlElement& parameterAt (juce::XmlElement& block, int position)
 {
     return *block.getChildElement (position);
 }
-
-struct ScriptedSaveChooser : PresetHandler::SaveChooser
-{
-    juce::File choice;
-
-    bool isPlainTextKeyDown() override { return false; }
-    juce::File chooseFile (const juce::File&, const juce::String&) override { return choice; }
-    bool confirmOverwrite (const juce::File&) override { return true; }
-    void showSaveFailure (const juce::File&, const juce::String& reason) override { ADD_FAILURE() << reason; }
-};
 
 /** A dialog of each mode over an empty documents folder, its first preset loaded. */
 class EQDialogTest : public ::testing::Test
@@ -638,7 +629,7 @@ TEST_F (EQDialogTest, CombinedPresetHoldsTheEqAndInOutputModeTheLimiter)
 TEST_F (EQDialogTest, SaveListsAndSelectsTheNewPresetAndAFailedOneClearsTheChoice)
 {
     auto dialog = makeDialog (EQDialog::outputMode);
-    ScriptedSaveChooser chooser;
+    amplora::test::ScriptedSaveChooser chooser;
     dialog->setSaveChooser (chooser);
     dialog->getGainSlider (0).setValue (300, juce::sendNotificationSync);
     ASSERT_TRUE (dialog->getSaveButton().isEnabled());

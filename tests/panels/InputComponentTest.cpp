@@ -6,7 +6,7 @@
 #include "panels/InputComponent.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
-#include "support/ScriptedEqLauncher.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 
@@ -421,13 +421,8 @@ TEST_F (InputPanel, APresetSavedFromAReadBackFirstInputIsListedAndShown)
                    block->removeAttribute ("Name");
                setRecord (device, 0, "Custom", InputComponent::CustomEqId); });
 
-    struct Chooser : PresetHandler::SaveChooser
-    {
-        bool isPlainTextKeyDown() override { return false; }
-        juce::File chooseFile (const juce::File&, const juce::String&) override { return SharedInfo::GetInEqPresetFolder().getChildFile ("Stage left"); }
-        bool confirmOverwrite (const juce::File&) override { return true; }
-        void showSaveFailure (const juce::File&, const juce::String& reason) override { ADD_FAILURE() << reason; }
-    } chooser;
+    amplora::test::ScriptedSaveChooser chooser;
+    chooser.choice = SharedInfo::GetInEqPresetFolder().getChildFile ("Stage left");
 
     SharedInfo::GetInEqPresetFolder().createDirectory();
     m_panel->getEQDialog().setSaveChooser (chooser);

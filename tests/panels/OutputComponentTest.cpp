@@ -4,7 +4,7 @@
 #include "panels/OutputComponent.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
-#include "support/ScriptedEqLauncher.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 

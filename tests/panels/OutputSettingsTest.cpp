@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "panels/OutputSettings.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -554,6 +556,35 @@ TEST_F (OutputSettingsTest, WhileTheDialogRunsEachEditReachesTheEqBlock)
     EXPECT_EQ (seen, std::vector<int> { 290 });
     setGain (m_dialog, 3, 280);
     EXPECT_FALSE (settings.writeLiveEq (m_dialog)) << "not once the dialog is closed";
+}
+
+TEST_F (OutputSettingsTest, APresetSavedFromAReadBackFirstOutputIsListedAndShown)
+{
+    // What Get Settings leaves: blocks without names, the output's custom EQ recorded.
+    useDevice (korva);
+
+    for (auto* block : m_device->getChildByName ("TESSORA")->getChildWithTagNameIterator ("EFFECT"))
+        block->removeAttribute ("Name");
+
+    record ("ComboBox", 0)->setAttribute ("SelId", custom);
+    auto& settings = build();
+
+    amplora::test::ScriptedSaveChooser chooser;
+    chooser.choice = SharedInfo::GetOutEqPresetFolder().getChildFile ("Stage right");
+
+    SharedInfo::GetOutEqPresetFolder().createDirectory();
+    m_dialog.setSaveChooser (chooser);
+
+    runCustomEq (0, [] (EQDialog& dialog)
+                 {
+                     setGain (dialog, 0, 300);
+                     dialog.getSaveButton().triggerClick();
+                     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+                     EXPECT_EQ (dialog.getPresetName(), "Stage right") << "listed and selected"; });
+
+    EXPECT_EQ (settings.getOutput (0).text, "Stage right");
+    EXPECT_EQ (record ("ComboBox", 0)->getStringAttribute ("Value"), "Stage right");
+    EXPECT_EQ (m_dialog.getPresetList().getItemText (0), "Stage right") << "later dialogs list it";
 }
 
 TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)

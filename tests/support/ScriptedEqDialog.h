@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "panels/EQDialog.h"
@@ -25,6 +26,18 @@ struct ScriptedEqLauncher : EQDialogLauncher
         window.clearContentComponent();
         return result;
     }
+};
+
+/** Answers the dialog's "Save" as a user who picks the file choice (none: cancels), without
+    holding F8. */
+struct ScriptedSaveChooser : PresetHandler::SaveChooser
+{
+    juce::File choice;
+
+    bool isPlainTextKeyDown() override { return false; }
+    juce::File chooseFile (const juce::File&, const juce::String&) override { return choice; }
+    bool confirmOverwrite (const juce::File&) override { return true; }
+    void showSaveFailure (const juce::File&, const juce::String& reason) override { ADD_FAILURE() << reason; }
 };
 
 /** Chooses a preset of the dialog's list by its name, as the user does. */
