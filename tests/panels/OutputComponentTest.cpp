@@ -349,6 +349,28 @@ TEST (OutputComponent, CustomRunsTheRealDialogWhichTheDeviceFollowsUntilOkOrCanc
     }
 }
 
+TEST (OutputComponent, TheRealDialogsOkOnAnUntouchedCustomEqKeepsItAsItWas)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display with a window manager";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    Panel p (korva, [] (juce::XmlElement& device)
+             { makeCustom (device, 0, "Warm"); });
+    deliverAsyncNotifications();
+    const juce::XmlElement before (*p.device.getChildByName ("TESSORA"));
+
+    ModalScript user ({ ModalScript::onWindow (EQDialogLauncher::title, [] (juce::Component& modal)
+                                               { ModalScript::findButton (modal, "OK")->triggerClick(); }) });
+
+    p.boxes()[0]->setSelectedId (OutputComponent::CustomPresetId, juce::sendNotificationSync);
+
+    EXPECT_TRUE (user.isFinished()) << user.failure;
+    EXPECT_EQ (p.boxes()[0]->getText(), "Warm");
+    EXPECT_FALSE (p.panel->hasChanged());
+    EXPECT_TRUE (p.device.getChildByName ("TESSORA")->isEquivalentTo (&before, false));
+}
+
 TEST (Snapshots, OutputComponent)
 {
     {
