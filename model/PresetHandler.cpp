@@ -47,14 +47,15 @@ int channelOf (const juce::XmlElement& block, const BlockFamily& family)
     return -1;
 }
 
-/** Blocks saved from channels 2..4 become channel 1's: only those are listed and applied. */
+/** Blocks saved from any channel become channel 1's, named: only those are listed and
+    applied, and a block read back from an amplifier carries no name, on channel 1 neither. */
 void retargetToFirstChannel (juce::XmlElement& preset)
 {
     for (auto* block : preset.getChildWithTagNameIterator ("EFFECT"))
     {
         for (const auto& family : presetFamilies)
         {
-            if (channelOf (*block, family) > 0)
+            if (channelOf (*block, family) >= 0)
             {
                 block->setAttribute ("Name", blockName (family, 0));
                 block->setAttribute ("Id", family.ids[0]);

@@ -64,8 +64,8 @@ public:
     static std::unique_ptr<juce::XmlElement> WrapXml (const juce::XmlElement* fx, const juce::String& name);
 
     /** Asks for a file and writes the preset to it, named after the file. A TESSORA element is
-        saved as it is, any other element (an EQ block) wrapped first; blocks of channels 2..4
-        are saved as channel 1's, so that they list. The caller keeps its element. True when
+        saved as it is, any other element (an EQ block) wrapped first; the blocks of any channel,
+        read back without names too, are saved as channel 1's, named, so that they list. The caller keeps its element. True when
         written; false when cancelled, or when writing failed (the user is told, and a file
         that existed stays as it was). Run ReloadPresets afterwards to list the new preset. */
     bool SavePreset (const juce::XmlElement& preset, SaveChooser& chooser);

@@ -79,6 +79,19 @@ void completeFrom (juce::XmlElement& block, const juce::XmlElement& flat)
         block.addChildElement (new juce::XmlElement (*source[position]));
 }
 
+/** The output's limiter: "Apm1 Preset", the nameless block of its Id that an amplifier hands
+    back, or a block whose voltage parameter is the limiter's "V Lim". */
+bool isLimiterBlock (const juce::XmlElement& block)
+{
+    const auto name = block.getStringAttribute ("Name");
+
+    if (name == "Apm1 Preset" || (name.isEmpty() && block.getStringAttribute ("Id") == juce::String (XmlHelper::m_apmFxIds[0])))
+        return true;
+
+    const auto* voltage = XmlHelper::FindChildWithId (&block, "PARAMETER", voltageId);
+    return voltage != nullptr && voltage->getStringAttribute ("Name") == "V Lim";
+}
+
 int typeStepOf (const juce::XmlElement& parameter)
 {
     const auto step = parameter.getIntAttribute ("StepValue", 0);
@@ -206,6 +219,7 @@ void EQDialog::setToFlat()
 {
     // Selecting the item that is already selected would notify nobody: load it directly.
     choosePreset (m_presetHandler.GetFirstFactoryID() + 1);
+    m_userEdited = false;
 }
 
 void EQDialog::setEQFromXml (const juce::XmlElement* eq, int selId)
@@ -229,6 +243,8 @@ void EQDialog::setFromXml (const juce::XmlElement* block, int selId, void (EQDia
         (this->*load) (*block);
         m_presetList.setSelectedId (0, juce::dontSendNotification);
     }
+
+    m_userEdited = false;
 }
 
 void EQDialog::setLimVal (int tenthsOfVolt)
@@ -348,6 +364,22 @@ bool EQDialog::isCurrentlyModal() const
     return window != nullptr && window->isCurrentlyModal (false);
 }
 
+bool EQDialog::setsTheSameSteps (const juce::XmlElement* a, const juce::XmlElement* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+
+    const auto parameters = parametersOf (*a);
+
+    if (parameters.size() != parametersOf (*b).size())
+        return false;
+
+    return std::all_of (parameters.begin(), parameters.end(), [b] (const juce::XmlElement* parameter)
+                        {
+                            const auto* other = XmlHelper::FindChildWithId (b, "PARAMETER", parameter->getIntAttribute ("Id", -1));
+                            return other != nullptr && other->getStringAttribute ("StepValue") == parameter->getStringAttribute ("StepValue"); });
+}
+
 bool EQDialog::takeLiveEdit()
 {
     return isCurrentlyModal() && touched();
@@ -383,9 +415,18 @@ void EQDialog::loadPreset (int itemId)
 
     loadEQ (*eq);
 
+    // A preset may carry other blocks beside its EQ; only a limiter sets the limiter.
     if (m_mode == outputMode)
-        if (auto* limiter = eq->getNextElementWithTagName ("EFFECT"))
-            loadLimiter (*limiter);
+    {
+        for (auto* block = eq->getNextElementWithTagName ("EFFECT"); block != nullptr; block = block->getNextElementWithTagName ("EFFECT"))
+        {
+            if (isLimiterBlock (*block))
+            {
+                loadLimiter (*block);
+                break;
+            }
+        }
+    }
 
     m_edited = true;
 }
@@ -463,6 +504,7 @@ void EQDialog::updatePower()
 void EQDialog::markEdited()
 {
     m_edited = true;
+    m_userEdited = true;
     m_saveButton.setEnabled (true);
     m_presetList.setSelectedId (0, juce::dontSendNotification);
 }
@@ -491,7 +533,10 @@ void EQDialog::sliderValueChanged (juce::Slider* slider)
 void EQDialog::comboBoxChanged (juce::ComboBox*)
 {
     if (const auto itemId = m_presetList.getSelectedId(); itemId > 0)
+    {
         loadPreset (itemId);
+        m_userEdited = true;
+    }
 }
 
 void EQDialog::chooseType (int band)

@@ -72,6 +72,14 @@ public:
     /** Whether anything was edited or chosen since the previous call; the call clears that. */
     bool touched();
 
+    /** Whether the user changed anything (a preset chosen, a type, a slider) since a panel last
+        loaded a block or Flat into the dialog. */
+    bool isEditedSinceLoad() const noexcept { return m_userEdited; }
+
+    /** Whether two blocks set the amplifier alike: the same parameters (by Id) with the same
+        steps, whatever texts describe them. Two missing blocks are alike. */
+    static bool setsTheSameSteps (const juce::XmlElement* a, const juce::XmlElement* b);
+
     /** True while the dialog window around this dialog runs modally, also beneath a popup or a
         message box of its own. */
     bool isCurrentlyModal() const;
@@ -157,6 +165,7 @@ private:
 
     bool m_edited = false;
     bool m_limiterShown = true;
+    bool m_userEdited = false;
 
     TypeChooser m_chooseType;
     std::unique_ptr<PresetHandler::SaveChooser> m_interactiveSaveChooser;

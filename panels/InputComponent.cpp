@@ -7,19 +7,6 @@
 namespace
 {
 constexpr int maxInputs = 4;
-
-/** Same filter settings, whatever the texts that describe them. */
-bool sameSteps (const juce::XmlElement& a, const juce::XmlElement& b)
-{
-    if (a.getNumChildElements() != b.getNumChildElements())
-        return false;
-
-    for (int i = 0; i < a.getNumChildElements(); ++i)
-        if (a.getChildElement (i)->getStringAttribute ("StepValue") != b.getChildElement (i)->getStringAttribute ("StepValue"))
-            return false;
-
-    return true;
-}
 } // namespace
 
 InputComponent::InputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info)
@@ -58,14 +45,26 @@ InputComponent::InputComponent (juce::XmlElement* device, BinaryXmlWrapper* temp
     }
 
     for (auto* record : m_selection.getChildWithTagNameIterator ("ComboBox"))
-        if (const auto input = record->getIntAttribute ("id", 0); juce::isPositiveAndBelow (input, m_boxes.size()))
-            showRecord (input, record);
+    {
+        const auto input = record->getIntAttribute ("id", 0);
+
+        if (! juce::isPositiveAndBelow (input, m_boxes.size()))
+            continue;
+
+        showRecord (input, record);
+        m_restoredCustom = m_restoredCustom || isMarkedCustom (input);
+    }
+
+    // Runs after the notifications of the restored presets.
+    triggerAsyncUpdate();
 
     m_EQDialog.setSize (330, 400);
 }
 
 InputComponent::~InputComponent()
 {
+    cancelPendingUpdate();
+
     for (auto* box : m_boxes)
         box->setLookAndFeel (nullptr);
 }
@@ -88,6 +87,18 @@ void InputComponent::showRecord (int input, const juce::XmlElement* record)
 
     if (box.getSelectedId() == 0)
         box.setText (value, juce::sendNotificationAsync);
+}
+
+void InputComponent::handleAsyncUpdate()
+{
+    // A custom EQ is not applied again, yet the panel reports that it restored its inputs,
+    // as applying a restored preset makes it do.
+    if (m_restoredCustom)
+        markTouched();
+
+    // What applying the restored presets rewrote (a preset's current name) is no edit.
+    if (m_SavedCopy != nullptr)
+        m_SavedCopy = std::make_unique<juce::XmlElement> (m_selection);
 }
 
 //==============================================================================
@@ -157,7 +168,8 @@ void InputComponent::editCustomEq (int input)
     if (alive == nullptr)
         return;
 
-    if (result == 0)
+    // OK on a custom EQ left as it was changes nothing either: it keeps its name.
+    if (result == 0 || (wasCustom && ! m_EQDialog.isEditedSinceLoad()))
     {
         // Cancel undoes what the device followed while the dialog ran, and shows the input
         // as it was stored: a preset is chosen and applied again, a custom EQ keeps its name.
@@ -178,7 +190,7 @@ void InputComponent::editCustomEq (int input)
             replacePeqBlock (input, *m_EQDialog.getEQXml(), true);
 
             // Saved under the same name, the record alone would not tell that it changed.
-            if (! sameSteps (*findPeqBlock (input), *backup))
+            if (! EQDialog::setsTheSameSteps (findPeqBlock (input), backup.get()))
                 m_customEqConfirmed = true;
         }
     }

@@ -13,7 +13,8 @@
     While the dialog runs, every poll of touched() writes the dialog's EQ into the device, so
     a synchronised amplifier follows the dialog live. */
 class InputComponent : public SetupComponent,
-                       public juce::ComboBox::Listener
+                       public juce::ComboBox::Listener,
+                       private juce::AsyncUpdater
 {
 public:
     /** The item id of "Custom...", and the SelId of an input whose EQ is custom. */
@@ -22,8 +23,9 @@ public:
     InputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info);
     ~InputComponent() override;
 
-    /** InputSelection differs from the state saved when the panel was built (or none was
-        saved), or a custom EQ was confirmed with settings other than it had. */
+    /** InputSelection differs from the state it had once the panel was built and had applied
+        the restored presets (or none was saved), or a custom EQ was confirmed with other
+        steps than it had; texts alone that describe the same steps are no change. */
     bool hasChanged() override;
 
     /** Edited since the last call; while the custom-EQ dialog runs and was edited, its EQ is
@@ -51,6 +53,7 @@ public:
     bool isMarkedCustom (int input) const noexcept { return m_customMarkers[input] == CustomEqId; }
 
 private:
+    void handleAsyncUpdate() override;
     void showRecord (int input, const juce::XmlElement* record);
     void applyPreset (int input, int presetId);
     void editCustomEq (int input);
@@ -67,6 +70,7 @@ private:
     int m_editIndex = 0;
     int m_customMarkers[4] = {};
     bool m_customEqConfirmed = false;
+    bool m_restoredCustom = false;
 
     juce::XmlElement& m_selection;
     const juce::OwnedArray<juce::XmlElement>* m_presets;

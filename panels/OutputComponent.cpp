@@ -150,6 +150,11 @@ void OutputComponent::handleAsyncUpdate()
     if (m_settings.replay())
         markTouched();
 
+    // What writing the restored settings again put into the records (the maximum of a
+    // preset applied again, say) is no edit: opening a file is none.
+    if (m_SavedCopy != nullptr)
+        m_SavedCopy = std::make_unique<juce::XmlElement> (m_settings.getSelection());
+
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
 }

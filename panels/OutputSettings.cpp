@@ -30,6 +30,10 @@ const XmlParameter* const zeroGains[] = { &OutputSettings::m_paramVD3ZeroGainL,
                                           &OutputSettings::m_paramVD3ZeroGainH,
                                           &OutputSettings::m_paramSingleBandZeroGain };
 
+/** The attributes of an output's dynamics record that keep the gains its switch writes when
+    on (low, mid, high band, single band), each with a companion for its text. */
+const char* const gainAttributes[] = { "LowGain", "MidGain", "HighGain", "SingleBandGain" };
+
 /** Where a bar slider of that range and step would put the value. */
 double snapToSlider (double value, double maximum, double step)
 {
@@ -187,19 +191,25 @@ void OutputSettings::restore()
         m_restoredPreset[(size_t) output] = true;
     }
 
-    // The stored gains come from the blocks before any switch writes them back.
+    // The stored gains come from the blocks before any switch writes them back, unless the
+    // switch was off: the blocks then hold zero gains, and the record keeps the stored ones.
     for (int output = 0; output < m_numOutputs; ++output)
-        GetCompressorGains (output, m_outputs[(size_t) output].lastAppliedId == CustomPresetId);
+        GetCompressorGains (output, findBlock (Block::dynamics, output), findBlock (Block::singleBand, output));
 
     for (auto* record : m_selection.getChildWithTagNameIterator ("CheckBox"))
     {
         const auto output = record->getIntAttribute ("id") - dynamicsRecordOffset;
 
-        if (isOutput (output))
-        {
-            m_outputs[(size_t) output].dynamicsOn = record->getStringAttribute ("Value") == "On";
-            SetCompressorEnable (output, m_outputs[(size_t) output].dynamicsOn);
-        }
+        if (! isOutput (output))
+            continue;
+
+        auto& shown = m_outputs[(size_t) output];
+        shown.dynamicsOn = record->getStringAttribute ("Value") == "On";
+
+        if (! shown.dynamicsOn)
+            readRecordedGains (output, *record);
+
+        SetCompressorEnable (output, shown.dynamicsOn);
     }
 
     for (auto* record : m_selection.getChildWithTagNameIterator ("Delay"))
@@ -285,13 +295,21 @@ void OutputSettings::choosePreset (int output, int presetId)
 
     XmlHelper::PatchFromTemplateXml (&m_device, preset, output);
 
+    const auto presetBlock = [preset] (const char* name, int id)
+    { return XmlHelper::FindChildWithNameAndId (preset, "EFFECT", name, juce::String (id)); };
+
+    GetCompressorGains (output, presetBlock ("VD31 Preset", XmlHelper::m_vd3FxIds[0]), presetBlock ("SingleBand1 Preset", XmlHelper::m_SingleBandFxIds[0]));
+
     const auto* presetLimiter = XmlHelper::FindChildWithNameAndId (preset, "EFFECT", "Apm1 Preset", juce::String (XmlHelper::m_apmFxIds[0]));
     finishChange (output, XmlHelper::FindChildWithId (presetLimiter, "PARAMETER", voltageLimitId) != nullptr);
 }
 
 void OutputSettings::finishChange (int output, bool limiterReplaced)
 {
-    GetCompressorGains (output, m_outputs[(size_t) output].lastAppliedId == CustomPresetId);
+    // A custom EQ has no dynamics of its own: the bands take Flat's.
+    if (m_outputs[(size_t) output].lastAppliedId == CustomPresetId)
+        GetCompressorGains (output, m_flatDynamics, nullptr);
+
     SetCompressorEnable (output, m_outputs[(size_t) output].dynamicsOn);
     RemoveVplIf70V();
 
@@ -371,6 +389,10 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
 
     const auto confirmed = launcher.run (dialog, centreAround) != 0;
 
+    // Confirmed as it was: the custom EQ keeps its name, the document stays.
+    if (confirmed && wasCustom && ! dialog.isEditedSinceLoad())
+        return;
+
     if (! confirmed)
     {
         // The live edits go first, whatever the output returns to.
@@ -403,13 +425,8 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
 
     finishChange (output, true);
 
-    const auto differs = [&copyOf] (Block block, const std::unique_ptr<juce::XmlElement>& before)
-    {
-        const auto after = copyOf (block);
-        return (after == nullptr) != (before == nullptr) || (after != nullptr && ! after->isEquivalentTo (before.get(), true));
-    };
-
-    if (differs (Block::eq, eqBefore) || differs (Block::limiter, limiterBefore))
+    if (! EQDialog::setsTheSameSteps (findBlock (Block::eq, output), eqBefore.get())
+        || ! EQDialog::setsTheSameSteps (findBlock (Block::limiter, output), limiterBefore.get()))
         m_confirmedCustomChange = true;
 }
 
@@ -468,18 +485,34 @@ void OutputSettings::SetCompressorEnable (int output, bool on)
     (on ? stored[3] : m_paramSingleBandZeroGain).CopyToEffect (findBlock (Block::singleBand, output));
 }
 
-void OutputSettings::GetCompressorGains (int output, bool custom)
+void OutputSettings::GetCompressorGains (int output, const juce::XmlElement* dynamics, const juce::XmlElement* singleBand)
 {
     if (! isOutput (output))
         return;
 
     auto& stored = m_storedGains[(size_t) output];
-    const auto* source = custom ? m_flatDynamics : findBlock (Block::dynamics, output);
 
     for (size_t band = 0; band < 3; ++band)
-        stored[band].CopyFromEffect (source, bandGainIds[band]);
+        stored[band].CopyFromEffect (dynamics, bandGainIds[band]);
 
-    stored[3].CopyFromEffect (findBlock (Block::singleBand, output), singleBandGainId);
+    stored[3].CopyFromEffect (singleBand, singleBandGainId);
+}
+
+void OutputSettings::readRecordedGains (int output, const juce::XmlElement& record)
+{
+    auto& stored = m_storedGains[(size_t) output];
+
+    for (size_t gain = 0; gain < stored.size(); ++gain)
+    {
+        const auto step = ParsePlainInteger (record.getStringAttribute (gainAttributes[gain]).trim());
+        const auto text = juce::String (gainAttributes[gain]) + "Text";
+
+        if (step.has_value() && record.hasAttribute (text))
+        {
+            stored[gain].stepValue = *step;
+            stored[gain].displayValue = record.getStringAttribute (text);
+        }
+    }
 }
 
 void OutputSettings::SetDelay (int output, int samples)
@@ -547,6 +580,18 @@ void OutputSettings::setUIXmlFromComponents()
     for (int output = 0; output < m_numOutputs; ++output)
     {
         const auto& shown = m_outputs[(size_t) output];
+        auto& dynamics = XmlHelper::FindOrAddChildWithId (m_selection, "CheckBox", output + dynamicsRecordOffset);
+
+        if (! dynamics.hasAttribute ("Value"))
+            dynamics.setAttribute ("Value", shown.dynamicsOn ? "On" : "Off");
+
+        for (size_t gain = 0; gain < std::size (gainAttributes); ++gain)
+        {
+            const auto& stored = m_storedGains[(size_t) output][gain];
+            dynamics.setAttribute (gainAttributes[gain], stored.stepValue);
+            dynamics.setAttribute (juce::String (gainAttributes[gain]) + "Text", stored.displayValue);
+        }
+
         record ("Delay", output + delayRecordOffset, shown.delayMs, shown.delayMs);
 
         auto* limit = record ("Apm", output + limitRecordOffset, shown.limit, (int) maxLimit);

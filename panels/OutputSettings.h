@@ -10,16 +10,21 @@
     limit. The settings live in the device's TESSORA blocks (what the amplifier receives) and
     are recorded in its OutputSelection element (what the panel shows):
 
-    | record     | id         | attributes                                              |
-    |------------|------------|---------------------------------------------------------|
-    | ComboBox   | output     | Value (text shown), SelId (preset Id, or CustomPresetId) |
-    | CheckBox   | output + 4 | Value "On" or "Off"                                     |
-    | Delay      | output + 8 | Value, ms                                               |
-    | Apm        | output + 12| Value (limit, Vpk), Max (the applied limiter's, Vpk)    |
+    | record   | id          | attributes                                                 |
+    |----------|-------------|------------------------------------------------------------|
+    | ComboBox | output      | Value (text shown), SelId (preset Id, or CustomPresetId)   |
+    | CheckBox | output + 4  | Value "On" or "Off"; LowGain, MidGain, HighGain and        |
+    |          |             | SingleBandGain (the steps the switch writes when on), each |
+    |          |             | with its text in LowGainText and so on                     |
+    | Delay    | output + 8  | Value, ms                                                  |
+    | Apm      | output + 12 | Value (limit, Vpk), Max (the applied limiter's, Vpk)       |
 
     The amplifier is given the lower of the limit and the maximum of the applied preset or
     custom limiter, which is what the panel shows as the total. The maximum is kept in the
     record because the limiter block then holds the limit, not the maximum.
+
+    The gains are kept for the same reason: while the switch is off the dynamics blocks hold
+    zero gains, and a preset with an EQ only brings none of its own.
 
     The KORVA 70 drives a 70 V line: it has no user limit, and its first limiter block keeps
     no voltage limit.
@@ -113,8 +118,8 @@ public:
         block, so the amplifier follows; true then. */
     bool writeLiveEq (EQDialog& dialog);
 
-    /** A custom EQ or limiter was confirmed with a changed block (which OutputSelection does
-        not show). */
+    /** A custom EQ or limiter was confirmed with other steps than its block had (which
+        OutputSelection does not show). */
     bool hasConfirmedCustomChange() const noexcept { return m_confirmedCustomChange; }
 
     //==============================================================================
@@ -126,9 +131,11 @@ public:
         single-band gain get the stored gains (on) or the zero gains (off). */
     void SetCompressorEnable (int output, bool on);
 
-    /** Stores the output's band gains from its dynamics block, or from the flat preset's for
-        a custom EQ, and its single-band gain. */
-    void GetCompressorGains (int output, bool custom);
+    /** Stores the gains the output's dynamics switch writes when on: the band gains a
+        dynamics block holds and the gain a single-band block holds. A null block, or a gain it
+        lacks, leaves that gain as stored, so a preset with an EQ only keeps the gains of the
+        preset before it, whatever the switch wrote into the blocks meanwhile. */
+    void GetCompressorGains (int output, const juce::XmlElement* dynamics, const juce::XmlElement* singleBand);
 
     void SetDelay (int output, int samples);
 
@@ -158,6 +165,7 @@ private:
     bool replaceBlock (Block block, int output, const juce::XmlElement& replacement);
     const juce::XmlElement* findPreset (int presetId) const;
     void showRecordOf (int output);
+    void readRecordedGains (int output, const juce::XmlElement& record);
     void finishChange (int output, bool limiterReplaced);
     void writeLimit (int output);
     bool isOutput (int output) const noexcept { return output >= 0 && output < m_numOutputs; }

@@ -332,6 +332,63 @@ TEST_F (PresetHandlerTest, BlocksOfOtherChannelsAreSavedAsTheFirstChannels)
     EXPECT_EQ (names (input), "Read back, Flat");
 }
 
+TEST_F (PresetHandlerTest, ABlockOfEveryChannelIsListedAndSelectedOnceSavedNamedOrReadBack)
+{
+    struct Case
+    {
+        juce::uint8 kind;
+        const char* prefix;
+        std::array<int, 4> eqIds;
+    };
+
+    const Case cases[] = {
+        { inputKind, "PEQ", { 12, 14, 16, 18 } },
+        { outputKind, "EQ", { 22, 24, 64, 66 } },
+    };
+
+    const int limiterIds[] = { 34, 36, 72, 74 };
+    ScriptedChooser chooser;
+
+    for (const auto& c : cases)
+    {
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            for (const bool readBack : { false, true })
+            {
+                const auto name = juce::String (c.prefix) + juce::String (channel + 1) + (readBack ? " read back" : " named");
+                SCOPED_TRACE (name);
+                PresetHandler handler (&m_store, c.kind, m_folder, SharedInfo::PresetFileExt);
+
+                // An amplifier hands its blocks back without their names.
+                auto element = PresetHandler::WrapXml (eqBlock (juce::String (c.prefix) + juce::String (channel + 1) + " Preset", c.eqIds[(size_t) channel]).get(), "noname");
+
+                if (c.kind == outputKind)
+                    element->createNewChildElement ("EFFECT")->setAttribute ("Id", limiterIds[channel]);
+
+                if (readBack)
+                    for (auto* block : element->getChildIterator())
+                        block->removeAttribute ("Name");
+
+                chooser.choice = m_folder.getChildFile (name);
+                ASSERT_TRUE (handler.SavePreset (*element, chooser));
+                handler.ReloadPresets();
+
+                ASSERT_GE (handler.GetNewID(), 0) << "listed";
+                const auto* saved = handler.GetPresets()->getUnchecked (handler.GetNewID());
+                EXPECT_EQ (saved->getStringAttribute ("Name"), name);
+                EXPECT_EQ (saved->getChildElement (0)->getStringAttribute ("Name"), juce::String (c.prefix) + "1 Preset");
+                EXPECT_EQ (saved->getChildElement (0)->getIntAttribute ("Id"), c.eqIds[0]);
+
+                if (c.kind == outputKind)
+                {
+                    EXPECT_EQ (saved->getChildElement (1)->getStringAttribute ("Name"), "Apm1 Preset");
+                    EXPECT_EQ (saved->getChildElement (1)->getIntAttribute ("Id"), 34);
+                }
+            }
+        }
+    }
+}
+
 TEST_F (PresetHandlerTest, ASavedPresetThatDoesNotListSelectsNothing)
 {
     write ("Alpha.spre", *preset (inputKind, "Alpha"));

@@ -2,9 +2,11 @@
 
 #include "model/BinaryXmlWrapper.h"
 #include "model/SharedInfo.h"
+#include "model/XmlHelper.h"
 #include "panels/EQDialog.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/TestSupport.h"
 
 using amplora::test::ModalScript;
@@ -48,16 +50,6 @@ juce::XmlElement& parameterAt (juce::XmlElement& block, int position)
 {
     return *block.getChildElement (position);
 }
-
-struct ScriptedSaveChooser : PresetHandler::SaveChooser
-{
-    juce::File choice;
-
-    bool isPlainTextKeyDown() override { return false; }
-    juce::File chooseFile (const juce::File&, const juce::String&) override { return choice; }
-    bool confirmOverwrite (const juce::File&) override { return true; }
-    void showSaveFailure (const juce::File&, const juce::String& reason) override { ADD_FAILURE() << reason; }
-};
 
 /** A dialog of each mode over an empty documents folder, its first preset loaded. */
 class EQDialogTest : public ::testing::Test
@@ -462,6 +454,62 @@ TEST_F (EQDialogTest, ChoosingAPresetLoadsItByItsItemId)
     EXPECT_EQ (dialog->getEQXml()->getStringAttribute ("Name"), "EQ1 Preset");
 }
 
+TEST_F (EQDialogTest, OnlyALimiterBlockOfAPresetFileBecomesTheLimiter)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> blocksAfterTheEq;
+        float volts; ///< what the dialog shows and writes, 30 V before the choice
+        const char* limiterName;
+    };
+
+    const auto* dynamics = R"(<EFFECT Name="VD31 Preset" Id="26"><PARAMETER Name="VD3 AutoGain" Id="7" DisplayValue="Off" StepValue="0"/></EFFECT>)";
+    const auto* limiter = R"(<EFFECT Name="Apm1 Preset" Id="34"><PARAMETER Name="V Lim" Id="7" StepValue="250"/></EFFECT>)";
+
+    const Case cases[] = {
+        { "dynamics second", { dynamics }, 30.0f, "Apm2 Preset" },
+        { "dynamics read back without a name", { R"(<EFFECT Id="26"><PARAMETER Id="7" StepValue="0"/></EFFECT>)" }, 30.0f, "Apm2 Preset" },
+        { "the limiter after the dynamics", { dynamics, limiter }, 25.0f, "Apm1 Preset" },
+        { "the limiter read back without a name", { R"(<EFFECT Id="34"><PARAMETER Id="7" StepValue="125"/></EFFECT>)" }, 12.5f, "" },
+        { "the limiter's parameters under another name", { R"(<EFFECT Name="Limiter" Id="99"><PARAMETER Name="V Lim" Id="7" StepValue="400"/></EFFECT>)" }, 40.0f, "Limiter" },
+    };
+
+    const auto folder = SharedInfo::GetOutEqPresetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+
+        juce::XmlElement preset ("TESSORA");
+        preset.setAttribute ("Name", "Hand made");
+        preset.addChildElement (eqBlock ("EQ1 Preset", 22, lowCutThenBands).release());
+
+        for (const auto* block : c.blocksAfterTheEq)
+            preset.addChildElement (juce::parseXML (block).release());
+
+        ASSERT_TRUE (folder.getChildFile ("Hand made.spre").replaceWithText (preset.toString()));
+
+        auto dialog = makeDialog (EQDialog::outputMode);
+        const auto current = juce::parseXML (R"(<EFFECT Name="Apm2 Preset" Id="36"><PARAMETER Name="V Lim" Id="7" StepValue="300"/></EFFECT>)");
+        dialog->setLimFromXml (current.get(), 0);
+
+        auto& list = dialog->getPresetList();
+        ASSERT_EQ (list.getItemText (0), "Hand made");
+        list.setSelectedId (list.getItemId (0), juce::sendNotificationSync);
+
+        EXPECT_EQ (dialog->getTypeButton (0).getType(), 0) << "the EQ is loaded";
+        EXPECT_FLOAT_EQ ((float) dialog->getVoltageSlider()->getValue(), c.volts);
+
+        const auto& written = *dialog->getLimXml();
+        EXPECT_EQ (written.getStringAttribute ("Name"), c.limiterName);
+        EXPECT_EQ (XmlHelper::FindChildWithId (&written, "PARAMETER", 7)->getIntAttribute ("StepValue"), (int) (c.volts * 10.0f + 0.5f));
+    }
+}
+
 //==============================================================================
 TEST_F (EQDialogTest, PowerFollowsVoltageAndImpedance)
 {
@@ -581,7 +629,7 @@ TEST_F (EQDialogTest, CombinedPresetHoldsTheEqAndInOutputModeTheLimiter)
 TEST_F (EQDialogTest, SaveListsAndSelectsTheNewPresetAndAFailedOneClearsTheChoice)
 {
     auto dialog = makeDialog (EQDialog::outputMode);
-    ScriptedSaveChooser chooser;
+    amplora::test::ScriptedSaveChooser chooser;
     dialog->setSaveChooser (chooser);
     dialog->getGainSlider (0).setValue (300, juce::sendNotificationSync);
     ASSERT_TRUE (dialog->getSaveButton().isEnabled());

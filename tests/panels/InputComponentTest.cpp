@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "model/BinaryXmlWrapper.h"
+#include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "panels/InputComponent.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 
@@ -20,26 +22,6 @@ void deliverAsyncNotifications()
 constexpr int korva = 0;
 constexpr int korvaM = 1;
 constexpr int korva70 = 2;
-
-/** Runs the dialog in a modal window that is not on the desktop and plays the user's part
-    from inside the run, as the real modal loop would let the main window's timer do. */
-struct ScriptedLauncher : EQDialogLauncher
-{
-    std::function<int (EQDialog&)> user;
-    int runs = 0;
-
-    int run (EQDialog& dialog, juce::Component*) override
-    {
-        ++runs;
-        juce::DialogWindow window (title, juce::Colours::white, true, false);
-        window.setContentNonOwned (&dialog, true);
-        window.enterModalState (false);
-        const auto result = user ? user (dialog) : 0;
-        window.exitModalState (result);
-        window.clearContentComponent();
-        return result;
-    }
-};
 
 /** A device of one type built from its template, and its input panel over an empty
     documents folder, with the stored selections replayed. */
@@ -92,7 +74,7 @@ protected:
     juce::SharedResourcePointer<BinaryXmlWrapper> m_store;
     std::unique_ptr<juce::XmlElement> m_device;
     std::unique_ptr<InputComponent> m_panel;
-    ScriptedLauncher m_launcher;
+    amplora::test::ScriptedEqLauncher m_launcher;
 };
 } // namespace
 
@@ -163,6 +145,52 @@ TEST_F (InputPanel, RestoresWhatEachInputShowed)
         {
             EXPECT_EQ (stepAt (1, 1), 300) << "no preset was applied over the custom EQ";
         }
+    }
+}
+
+TEST_F (InputPanel, OnceBuiltReportsTouchedOnceWhenItRestoredAnyInputAndNoChange)
+{
+    struct Record
+    {
+        int selId;
+        const char* value;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Record> records; ///< per input; none: no record
+        bool touched;
+    };
+
+    const Record mine { InputComponent::CustomEqId, "Mine" };
+
+    const Case cases[] = {
+        { "every input custom", { mine, mine, mine, mine }, true },
+        { "one custom, the others gone", { mine }, true },
+        { "presets and custom", { { 2, "Vocal 100Hz CUT" }, mine, { 1, "Line" } }, true },
+        { "a preset recorded under an older name", { { 2, "Vocal" } }, true },
+        { "nothing recorded", {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        build (korvaM, [&c] (juce::XmlElement& device)
+               {
+                   device.getChildByName ("InputSelection")->deleteAllChildElements();
+
+                   for (size_t input = 0; input < c.records.size(); ++input)
+                   {
+                       auto* stored = device.getChildByName ("InputSelection")->createNewChildElement ("ComboBox");
+                       stored->setAttribute ("id", (int) input);
+                       stored->setAttribute ("Value", c.records[input].value);
+                       stored->setAttribute ("SelId", c.records[input].selId);
+                   } });
+
+        EXPECT_EQ (m_panel->touched(), c.touched);
+        EXPECT_FALSE (m_panel->touched()) << "once";
+        EXPECT_FALSE (m_panel->hasChanged()) << "opening a file is no edit";
     }
 }
 
@@ -352,7 +380,7 @@ TEST_F (InputPanel, AMarkedInputOpensOnItsOwnEqAndOnFlatWhenItHasNone)
     choose (3, InputComponent::CustomEqId);
     EXPECT_EQ (openedType, 12);
     EXPECT_EQ (openedOn, "");
-    EXPECT_EQ (m_panel->getComboBox (3).getText(), "Custom");
+    EXPECT_EQ (m_panel->getComboBox (3).getText(), "Mine") << "confirmed untouched, it keeps its name";
 
     // Its block gone: the dialog opens on Flat and OK writes nothing.
     auto* tessora = m_device->getChildByName ("TESSORA");
@@ -382,6 +410,75 @@ TEST_F (InputPanel, AConfirmedEqUnderTheSameNameCountsAsAChange)
     choose (1, InputComponent::CustomEqId);
     EXPECT_EQ (record (1)->getStringAttribute ("Value"), "Custom");
     EXPECT_TRUE (m_panel->hasChanged()) << "closing now would lose the new EQ";
+}
+
+TEST_F (InputPanel, APresetSavedFromAReadBackFirstInputIsListedAndShown)
+{
+    // What Get Settings leaves: blocks without names, the inputs' custom EQs recorded.
+    build (korva, [] (juce::XmlElement& device)
+           {
+               for (auto* block : device.getChildByName ("TESSORA")->getChildWithTagNameIterator ("EFFECT"))
+                   block->removeAttribute ("Name");
+               setRecord (device, 0, "Custom", InputComponent::CustomEqId); });
+
+    amplora::test::ScriptedSaveChooser chooser;
+    chooser.choice = SharedInfo::GetInEqPresetFolder().getChildFile ("Stage left");
+
+    SharedInfo::GetInEqPresetFolder().createDirectory();
+    m_panel->getEQDialog().setSaveChooser (chooser);
+    juce::String selectedAfterSave;
+
+    m_launcher.user = [&selectedAfterSave] (EQDialog& dialog)
+    {
+        dialog.getGainSlider (0).setValue (300, juce::sendNotificationSync);
+        dialog.getSaveButton().triggerClick();
+        deliverAsyncNotifications();
+        selectedAfterSave = dialog.getPresetName();
+        return 1;
+    };
+
+    choose (0, InputComponent::CustomEqId);
+
+    EXPECT_EQ (selectedAfterSave, "Stage left");
+    EXPECT_EQ (m_panel->getComboBox (0).getText(), "Stage left");
+    EXPECT_EQ (record (0)->getStringAttribute ("Value"), "Stage left");
+
+    const auto& listed = m_panel->getEQDialog().getPresetList();
+    EXPECT_EQ (listed.getItemText (0), "Stage left") << "later dialogs list it";
+}
+
+TEST_F (InputPanel, OkKeepsACustomEqsNameAndTheDocumentUnlessTheUserChangedIt)
+{
+    for (const auto& c : amplora::test::customEqConfirmations())
+    {
+        SCOPED_TRACE (c.name);
+        build (korvaM, [&c] (juce::XmlElement& device)
+               {
+                   setRecord (device, 1, c.stored, InputComponent::CustomEqId);
+                   auto* gain = XmlHelper::FindFxWithId (&device, 14)->getChildElement (1);
+                   gain->setAttribute ("StepValue", 250);
+                   gain->setAttribute ("DisplayValue", "as another program wrote it"); });
+
+        const juce::XmlElement before (*peqBlock (1));
+        m_launcher.user = [&c] (EQDialog& dialog)
+        {
+            if (c.user)
+                c.user (dialog);
+
+            return 1;
+        };
+
+        choose (1, InputComponent::CustomEqId);
+
+        EXPECT_EQ (m_panel->getComboBox (1).getText(), c.shown);
+        EXPECT_EQ (record (1)->getStringAttribute ("Value"), c.shown);
+        EXPECT_EQ (m_panel->hasChanged(), c.changed);
+
+        if (! c.user)
+        {
+            EXPECT_TRUE (peqBlock (1)->isEquivalentTo (&before, false)) << "nothing written";
+        }
+    }
 }
 
 TEST_F (InputPanel, RealDialogWindowFollowsEditsAndEndsWithOkOrCancel)

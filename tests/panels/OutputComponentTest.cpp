@@ -4,6 +4,7 @@
 #include "panels/OutputComponent.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 
@@ -211,6 +212,71 @@ TEST (OutputComponent, ATemplateDeviceIsUnchangedAndTouchedOnceWhenBuilt)
     EXPECT_NE (XmlHelper::FindChildWithId (p.device.getChildByName ("OutputSelection"), "Apm", 13), nullptr);
 }
 
+TEST (OutputComponent, OpeningAFileIsNoEdit)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::XmlElement&)> prepare;
+        juce::String shown;
+        int limitStep; ///< the limit written, also once the limit is raised to 50 Vpk
+        int maximumStep;
+        int lowGainStep; ///< what OVLC writes when switched on
+    };
+
+    const Case cases[] = {
+        { "a limit lowered before the maximum was recorded", [] (juce::XmlElement& device)
+          {
+              auto* limit = XmlHelper::FindChildWithId (device.getChildByName ("OutputSelection"), "Apm", 12);
+              if (limit == nullptr)
+                  limit = device.getChildByName ("OutputSelection")->createNewChildElement ("Apm");
+              limit->setAttribute ("id", 12);
+              limit->setAttribute ("Value", 30);
+              limit->removeAttribute ("Max");
+              XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 34), "PARAMETER", 7)->setAttribute ("StepValue", 300); },
+          "Flat",
+          300,
+          500,
+          37 },
+        { "a preset recorded under an older name", [] (juce::XmlElement& device)
+          { XmlHelper::FindChildWithId (device.getChildByName ("OutputSelection"), "ComboBox", 0)->setAttribute ("Value", "Flat (old)"); },
+          "Flat",
+          500,
+          500,
+          37 },
+        { "OVLC off before its gains were recorded", [] (juce::XmlElement& device)
+          {
+              auto* preset = XmlHelper::FindChildWithId (device.getChildByName ("OutputSelection"), "ComboBox", 0);
+              preset->setAttribute ("Value", "Ceiling 4in");
+              preset->setAttribute ("SelId", 2);
+              XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 34), "PARAMETER", 7)->setAttribute ("StepValue", 155); },
+          "Ceiling 4in",
+          155,
+          155,
+          39 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Panel p (korva, c.prepare);
+        deliverAsyncNotifications();
+
+        EXPECT_TRUE (p.panel->touched());
+        EXPECT_FALSE (p.panel->hasChanged());
+        EXPECT_EQ (p.boxes()[0]->getText(), c.shown);
+        EXPECT_EQ (p.stepOf (34, 7), c.limitStep);
+        EXPECT_NEAR (p.slider (0, 3).getValue(), c.limitStep / 10.0, 1e-5) << "the limit total";
+
+        p.slider (0, 2).setValue (50.0, juce::sendNotificationSync);
+        EXPECT_EQ (p.stepOf (34, 7), c.maximumStep) << "the preset's maximum, not the limit the block held";
+
+        allOf<juce::ToggleButton> (*p.panel)[0]->triggerClick();
+        deliverAsyncNotifications();
+        EXPECT_EQ (p.stepOf (26, 31), c.lowGainStep);
+    }
+}
+
 TEST (OutputComponent, WidgetsShowAndForwardTheUsersEdits)
 {
     Panel p (korvaM);
@@ -247,6 +313,51 @@ TEST (OutputComponent, ACustomNameShowsWithNoItemSelectedEvenWhenAPresetHasIt)
     EXPECT_EQ (box->getText(), "Flat");
     EXPECT_EQ (XmlHelper::FindFxWithId (&p.device, 24)->toString(), eqBefore) << "the Flat preset is not applied over the custom EQ";
     EXPECT_EQ (XmlHelper::FindChildWithId (p.device.getChildByName ("OutputSelection"), "ComboBox", 1)->getIntAttribute ("SelId"), OutputComponent::CustomPresetId);
+}
+
+TEST (OutputComponent, OkKeepsACustomEqsNameAndTheDocumentUnlessTheUserChangedIt)
+{
+    auto cases = amplora::test::customEqConfirmations();
+    cases.push_back ({ "the limit", "Warm", [] (EQDialog& dialog)
+                       { dialog.getVoltageSlider()->setValue (20.0, juce::sendNotificationSync); },
+                       "Custom",
+                       true });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Panel p (korva, [&c] (juce::XmlElement& device)
+                 {
+                     makeCustom (device, 1, c.stored);
+                     auto* gain = XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 24), "PARAMETER", 1);
+                     gain->setAttribute ("StepValue", 250);
+                     gain->setAttribute ("DisplayValue", "as another program wrote it"); });
+
+        amplora::test::ScriptedEqLauncher launcher;
+        launcher.user = [&c] (EQDialog& dialog)
+        {
+            if (c.user)
+                c.user (dialog);
+
+            return 1;
+        };
+
+        p.panel->setEqDialogLauncher (launcher);
+        deliverAsyncNotifications();
+        const juce::XmlElement before (*p.device.getChildByName ("TESSORA"));
+
+        p.boxes()[1]->setSelectedId (OutputComponent::CustomPresetId, juce::sendNotificationSync);
+
+        EXPECT_EQ (launcher.runs, 1);
+        EXPECT_EQ (p.boxes()[1]->getText(), c.shown);
+        EXPECT_EQ (XmlHelper::FindChildWithId (p.device.getChildByName ("OutputSelection"), "ComboBox", 1)->getStringAttribute ("Value"), c.shown);
+        EXPECT_EQ (p.panel->hasChanged(), c.changed);
+
+        if (! c.user)
+        {
+            EXPECT_TRUE (p.device.getChildByName ("TESSORA")->isEquivalentTo (&before, false)) << "nothing written";
+        }
+    }
 }
 
 TEST (OutputComponent, CustomRunsTheRealDialogWhichTheDeviceFollowsUntilOkOrCancel)
@@ -293,6 +404,28 @@ TEST (OutputComponent, CustomRunsTheRealDialogWhichTheDeviceFollowsUntilOkOrCanc
         EXPECT_EQ (p.boxes()[0]->getText(), "Custom");
         EXPECT_TRUE (p.panel->hasChanged());
     }
+}
+
+TEST (OutputComponent, TheRealDialogsOkOnAnUntouchedCustomEqKeepsItAsItWas)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display with a window manager";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    Panel p (korva, [] (juce::XmlElement& device)
+             { makeCustom (device, 0, "Warm"); });
+    deliverAsyncNotifications();
+    const juce::XmlElement before (*p.device.getChildByName ("TESSORA"));
+
+    ModalScript user ({ ModalScript::onWindow (EQDialogLauncher::title, [] (juce::Component& modal)
+                                               { ModalScript::findButton (modal, "OK")->triggerClick(); }) });
+
+    p.boxes()[0]->setSelectedId (OutputComponent::CustomPresetId, juce::sendNotificationSync);
+
+    EXPECT_TRUE (user.isFinished()) << user.failure;
+    EXPECT_EQ (p.boxes()[0]->getText(), "Warm");
+    EXPECT_FALSE (p.panel->hasChanged());
+    EXPECT_TRUE (p.device.getChildByName ("TESSORA")->isEquivalentTo (&before, false));
 }
 
 TEST (Snapshots, OutputComponent)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "panels/OutputSettings.h"
+#include "support/ScriptedEqDialog.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -302,6 +304,62 @@ TEST_F (OutputSettingsTest, DynamicsOffAreNeutralAndOnWriteThePresetsGains)
     EXPECT_EQ (stepOf (26, 5).step, 1) << "other outputs keep theirs";
 }
 
+TEST_F (OutputSettingsTest, OvlcOnWritesTheGainsOfTheLastPresetThatBroughtThemInAnyOrderOfClicks)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::function<void()>> clicks; ///< then OVLC is switched on
+        std::array<Step, 4> gains; ///< low, mid, high band, single band
+    };
+
+    const auto preset = [this] (int id)
+    { return [this, id]
+      { m_settings->choosePreset (1, id); }; };
+    const auto ovlc = [this] (bool on)
+    { return [this, on]
+      { m_settings->setDynamics (1, on); }; };
+    const auto reopen = [this]
+    { build(); };
+    const auto custom = [this]
+    { runCustomEq (1, [] (EQDialog& dialog)
+                   { setGain (dialog, 0, 300); }); };
+
+    const std::array<Step, 4> ceiling { Step { 39, "2 dB" }, Step { 37, "0 dB" }, Step { 37, "0 dB" }, Step { 250, "1 dB" } };
+
+    const Case cases[] = {
+        { "Ceiling, an EQ-only preset, on", { preset (ceiling4inId), preset (brightId) }, ceiling },
+        { "on, Ceiling, an EQ-only preset", { ovlc (true), preset (ceiling4inId), preset (brightId) }, ceiling },
+        { "Ceiling, on, off, an EQ-only preset", { preset (ceiling4inId), ovlc (true), ovlc (false), preset (brightId) }, ceiling },
+        { "Ceiling, saved with OVLC off, reopened", { preset (ceiling4inId), reopen }, ceiling },
+        { "Ceiling, an EQ-only preset, saved, reopened", { preset (ceiling4inId), preset (brightId), reopen }, ceiling },
+        { "Ceiling, on, an EQ-only preset, off, saved, reopened", { preset (ceiling4inId), ovlc (true), preset (brightId), ovlc (false), reopen, reopen }, ceiling },
+        { "Ceiling, then Flat's own gains", { preset (ceiling4inId), preset (brightId), preset (flatId) }, { Step { 37, "0 dB" }, Step { 37, "0 dB" }, Step { 37, "0 dB" }, Step { 240, "0 dB" } } },
+        { "Ceiling, a custom EQ: Flat's band gains, Ceiling's single band", { preset (ceiling4inId), custom, reopen }, { Step { 37, "0 dB" }, Step { 37, "0 dB" }, Step { 37, "0 dB" }, Step { 250, "1 dB" } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        useDevice (korva);
+        build();
+
+        for (const auto& click : c.clicks)
+            click();
+
+        m_settings->setDynamics (1, true);
+
+        EXPECT_EQ (stepOf (28, 31), c.gains[0]);
+        EXPECT_EQ (stepOf (28, 32), c.gains[1]);
+        EXPECT_EQ (stepOf (28, 33), c.gains[2]);
+        EXPECT_EQ (stepOf (80, 1), c.gains[3]);
+
+        m_settings->setDynamics (1, false);
+        EXPECT_EQ (stepOf (28, 31), (Step { 37, "0 dB" })) << "off is neutral";
+        EXPECT_EQ (stepOf (80, 1), (Step { 240, "0 dB" }));
+    }
+}
+
 TEST_F (OutputSettingsTest, BuildingThePanelKeepsTheStoredDynamicsGains)
 {
     struct Case
@@ -375,7 +433,8 @@ TEST_F (OutputSettingsTest, RestoreTakesTheRecordsAndIgnoresThoseOfNoOutput)
     EXPECT_NEAR (settings.getOutput (0).limit, 22.2, 1e-5);
     EXPECT_EQ (limitStep (0), 155) << "Ceiling 4in's maximum is below the restored limit";
     EXPECT_EQ (settings.getOutput (1).limit, 50.0) << "a record without a value is no limit of 0 V";
-    EXPECT_EQ (m_device->getChildByName ("OutputSelection")->getNumChildElements(), 11);
+    EXPECT_EQ (m_device->getChildByName ("OutputSelection")->getNumChildElements(), 12) << "and a dynamics record for output 0";
+    EXPECT_EQ (record ("CheckBox", 4)->getStringAttribute ("Value"), "Off");
 }
 
 TEST_F (OutputSettingsTest, WithoutRecordsEveryOutputGetsADelayAndALimitRecord)
@@ -497,6 +556,35 @@ TEST_F (OutputSettingsTest, WhileTheDialogRunsEachEditReachesTheEqBlock)
     EXPECT_EQ (seen, std::vector<int> { 290 });
     setGain (m_dialog, 3, 280);
     EXPECT_FALSE (settings.writeLiveEq (m_dialog)) << "not once the dialog is closed";
+}
+
+TEST_F (OutputSettingsTest, APresetSavedFromAReadBackFirstOutputIsListedAndShown)
+{
+    // What Get Settings leaves: blocks without names, the output's custom EQ recorded.
+    useDevice (korva);
+
+    for (auto* block : m_device->getChildByName ("TESSORA")->getChildWithTagNameIterator ("EFFECT"))
+        block->removeAttribute ("Name");
+
+    record ("ComboBox", 0)->setAttribute ("SelId", custom);
+    auto& settings = build();
+
+    amplora::test::ScriptedSaveChooser chooser;
+    chooser.choice = SharedInfo::GetOutEqPresetFolder().getChildFile ("Stage right");
+
+    SharedInfo::GetOutEqPresetFolder().createDirectory();
+    m_dialog.setSaveChooser (chooser);
+
+    runCustomEq (0, [] (EQDialog& dialog)
+                 {
+                     setGain (dialog, 0, 300);
+                     dialog.getSaveButton().triggerClick();
+                     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+                     EXPECT_EQ (dialog.getPresetName(), "Stage right") << "listed and selected"; });
+
+    EXPECT_EQ (settings.getOutput (0).text, "Stage right");
+    EXPECT_EQ (record ("ComboBox", 0)->getStringAttribute ("Value"), "Stage right");
+    EXPECT_EQ (m_dialog.getPresetList().getItemText (0), "Stage right") << "later dialogs list it";
 }
 
 TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)
