@@ -3,6 +3,7 @@
 #include "app/BottomBar.h"
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
+#include "widgets/ModalWindow.h"
 
 namespace
 {
@@ -31,7 +32,9 @@ public:
 
         // The dialog under the box gets the keyboard back, as it would from JUCE's FileChooser.
         const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
-        const bool chosen = box.show();
+        box.centreWithDefaultSize (nullptr);
+        const bool chosen = ModalWindow::runModal (box) != 0;
+        box.setVisible (false);
 
         if (focused != nullptr)
             focused->grabKeyboardFocus();
@@ -46,8 +49,16 @@ public:
     juce::File run (juce::XmlElement& application, int svnRev, juce::Component* centreAround) override
     {
         SaveFileDialog dialog (application, svnRev);
-        const auto background = dialog.findColour (juce::ResizableWindow::backgroundColourId);
-        const int result = juce::DialogWindow::showModalDialog ("Save File", &dialog, centreAround, background, true, false, false);
+
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "Save File";
+        options.content.setNonOwned (&dialog);
+        options.componentToCentreAround = centreAround;
+        options.dialogBackgroundColour = dialog.findColour (juce::ResizableWindow::backgroundColourId);
+        options.escapeKeyTriggersCloseButton = true;
+        options.resizable = false;
+
+        const int result = ModalWindow::runDialog (options);
         return result == 1 ? dialog.getWrittenFile() : juce::File();
     }
 };
