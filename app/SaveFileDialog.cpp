@@ -4,43 +4,14 @@
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "widgets/ModalWindow.h"
+#include "widgets/SaveAsBox.h"
 
 namespace
 {
-/** JUCE's chooser box ignores the window manager's close (Alt+F4): this one cancels, as
-    Escape does. */
-class ClosableChooserBox final : public juce::FileChooserDialogBox
-{
-public:
-    using FileChooserDialogBox::FileChooserDialogBox;
-
-    void userTriedToCloseWindow() override { exitModalState (0); }
-};
-
 class NativeTargetChooser final : public SaveFileDialog::TargetChooser
 {
 public:
-    juce::File chooseFileToSave (const juce::File& initialFile) override
-    {
-        const juce::WildcardFileFilter filter ("*." + SharedInfo::ApplFileExt, {}, {});
-        juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                                | juce::FileBrowserComponent::warnAboutOverwriting,
-                                            initialFile,
-                                            &filter,
-                                            nullptr);
-        ClosableChooserBox box ("Save file as...", {}, browser, true, browser.findColour (juce::AlertWindow::backgroundColourId));
-
-        // The dialog under the box gets the keyboard back, as it would from JUCE's FileChooser.
-        const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
-        box.centreWithDefaultSize (nullptr);
-        const bool chosen = ModalWindow::runModal (box) != 0;
-        box.setVisible (false);
-
-        if (focused != nullptr)
-            focused->grabKeyboardFocus();
-
-        return chosen ? browser.getSelectedFile (0) : juce::File();
-    }
+    juce::File chooseFileToSave (const juce::File& initialFile) override { return SaveAsBox::choose (initialFile, "*." + SharedInfo::ApplFileExt); }
 };
 
 class ModalLauncher final : public SaveFileDialog::Launcher
