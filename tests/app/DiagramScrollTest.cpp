@@ -11,24 +11,29 @@ using amplora::test::ModalScript;
 namespace
 {
 /** Adds a device of this model through the diagram's "+" button and its menu, as a user
-    does; true once its card is there. */
+    does; true once its card is there. A menu closes when the window manager reconfigures a
+    window (another test program's, on a shared display): it is opened again then. */
 bool addThroughTheMenu (DiagramView& view, const juce::String& model)
 {
     const auto before = view.getNumCards();
-    ModalScript user ({ { "the add menu",
-                          [] (juce::Component& modal)
-                          { return ! ModalScript::menuItems (modal).empty(); },
-                          [&model] (juce::Component& modal)
-                          {
-                              for (auto* item : ModalScript::menuItems (modal))
-                                  if (item->getTitle() == model)
-                                      item->getActions().invoke (juce::AccessibilityActionType::press);
-                          } } },
-                      10000);
-    view.getAddButton().triggerClick();
 
-    for (int round = 0; round < 1000 && view.getNumCards() == before && user.failure.isEmpty(); ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    for (int attempt = 0; attempt < 3 && view.getNumCards() == before; ++attempt)
+    {
+        ModalScript user ({ { "the add menu",
+                              [] (juce::Component& modal)
+                              { return ! ModalScript::menuItems (modal).empty(); },
+                              [&model] (juce::Component& modal)
+                              {
+                                  for (auto* item : ModalScript::menuItems (modal))
+                                      if (item->getTitle() == model)
+                                          item->getActions().invoke (juce::AccessibilityActionType::press);
+                              } } },
+                          3000);
+        view.getAddButton().triggerClick();
+
+        for (int round = 0; round < 400 && view.getNumCards() == before && user.failure.isEmpty(); ++round)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
 
     // The main window rebuilds the panels and lays itself out again on the selection.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
