@@ -268,6 +268,7 @@ DiagramDevice* DiagramView::addDevice (int typeId)
     m_Changed = true;
     selectDevice (m_Cards.size() - 1, false);
     refit();
+    scrollToSelected();
     return card;
 }
 
@@ -295,6 +296,30 @@ void DiagramView::deleteSelectedDevice()
 
     selectDevice (DiagramDocument::indexAfterDeleting (index), true);
     refit();
+}
+
+void DiagramView::scrollToSelected()
+{
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    auto* card = getSelectedDevice();
+
+    if (viewport == nullptr || card == nullptr)
+        return;
+
+    // The last card brings the button row under it along, so that Add and Delete stay in reach.
+    auto wanted = card->getBounds();
+
+    if (card == m_Cards.getLast() && canAddAndDelete())
+        wanted = wanted.getUnion (m_ListArea);
+
+    // The top wins when the viewport is too low for all of it.
+    const auto shown = viewport->getViewArea();
+    auto top = juce::jmin (shown.getY(), wanted.getY());
+
+    if (wanted.getBottom() > shown.getBottom())
+        top = juce::jmin (wanted.getY(), wanted.getBottom() - shown.getHeight());
+
+    viewport->setViewPosition (shown.getX(), top);
 }
 
 void DiagramView::showDescription (bool shouldShow)

@@ -97,6 +97,10 @@ public:
 private:
     DiagramDevice* addCard (juce::XmlElement* device, const DeviceInfo& info);
     void showAddMenu();
+
+    /** Scrolls the viewport showing the view (if any) so that the selected card is whole in
+        sight, with Add and Delete when they are under it. */
+    void scrollToSelected();
     int getCardsHeight() const;
     bool canAddAndDelete() const noexcept { return (m_Flags & AddDeleteButtons) != 0; }
 

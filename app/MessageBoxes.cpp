@@ -1,5 +1,7 @@
 #include "app/MessageBoxes.h"
 
+#include "widgets/ModalWindow.h"
+
 namespace
 {
 class ModalMessageBoxes final : public MessageBoxes
@@ -7,7 +9,7 @@ class ModalMessageBoxes final : public MessageBoxes
 public:
     void showMessage (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text) override
     {
-        juce::AlertWindow::showMessageBox (icon, title, text);
+        ModalWindow::showMessageBox (icon, title, text, { "OK" });
     }
 
     bool askTwoButtons (juce::MessageBoxIconType icon,
@@ -16,7 +18,7 @@ public:
                         const juce::String& firstButton,
                         const juce::String& secondButton) override
     {
-        return juce::AlertWindow::showOkCancelBox (icon, title, text, firstButton, secondButton, nullptr, nullptr);
+        return ModalWindow::showMessageBox (icon, title, text, { firstButton, secondButton }) == 1;
     }
 
     int askThreeButtons (juce::MessageBoxIconType icon,
@@ -26,7 +28,7 @@ public:
                          const juce::String& secondButton,
                          const juce::String& thirdButton) override
     {
-        return juce::AlertWindow::showYesNoCancelBox (icon, title, text, firstButton, secondButton, thirdButton, nullptr, nullptr);
+        return ModalWindow::showMessageBox (icon, title, text, { firstButton, secondButton, thirdButton });
     }
 };
 } // namespace

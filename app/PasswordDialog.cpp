@@ -1,5 +1,7 @@
 #include "app/PasswordDialog.h"
 
+#include "widgets/ModalWindow.h"
+
 PasswordDialog::PasswordDialog (const juce::String& title)
 {
     m_content.setTitle (title);
@@ -19,6 +21,7 @@ std::optional<juce::String> PasswordDialog::ask (juce::Component* over)
 
     auto& dialog = window();
     dialog.centreAroundComponent (over != nullptr ? over->getTopLevelComponent() : nullptr, dialog.getWidth(), dialog.getHeight());
+    ModalWindow::keepAbove (dialog, over);
     dialog.setVisible (true);
     dialog.enterModalState (true);
     m_content.focusEntry();

@@ -1,6 +1,7 @@
 #include "app/ProgramDialog.h"
 
 #include "widgets/ColourScheme.h"
+#include "widgets/ModalWindow.h"
 
 ProgramDialog::ProgramDialog()
 {
@@ -115,7 +116,7 @@ public:
 
         const std::unique_ptr<juce::DialogWindow> window (options.create());
         window->setTitleBarHeight (0);
-        return window->runModalLoop();
+        return ModalWindow::runModal (*window, centreAround);
     }
 };
 } // namespace

@@ -3,41 +3,15 @@
 #include "app/BottomBar.h"
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
+#include "widgets/ModalWindow.h"
+#include "widgets/SaveAsBox.h"
 
 namespace
 {
-/** JUCE's chooser box ignores the window manager's close (Alt+F4): this one cancels, as
-    Escape does. */
-class ClosableChooserBox final : public juce::FileChooserDialogBox
-{
-public:
-    using FileChooserDialogBox::FileChooserDialogBox;
-
-    void userTriedToCloseWindow() override { exitModalState (0); }
-};
-
 class NativeTargetChooser final : public SaveFileDialog::TargetChooser
 {
 public:
-    juce::File chooseFileToSave (const juce::File& initialFile) override
-    {
-        const juce::WildcardFileFilter filter ("*." + SharedInfo::ApplFileExt, {}, {});
-        juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                                | juce::FileBrowserComponent::warnAboutOverwriting,
-                                            initialFile,
-                                            &filter,
-                                            nullptr);
-        ClosableChooserBox box ("Save file as...", {}, browser, true, browser.findColour (juce::AlertWindow::backgroundColourId));
-
-        // The dialog under the box gets the keyboard back, as it would from JUCE's FileChooser.
-        const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
-        const bool chosen = box.show();
-
-        if (focused != nullptr)
-            focused->grabKeyboardFocus();
-
-        return chosen ? browser.getSelectedFile (0) : juce::File();
-    }
+    juce::File chooseFileToSave (const juce::File& initialFile) override { return SaveAsBox::choose (initialFile, "*." + SharedInfo::ApplFileExt); }
 };
 
 class ModalLauncher final : public SaveFileDialog::Launcher
@@ -46,8 +20,16 @@ public:
     juce::File run (juce::XmlElement& application, int svnRev, juce::Component* centreAround) override
     {
         SaveFileDialog dialog (application, svnRev);
-        const auto background = dialog.findColour (juce::ResizableWindow::backgroundColourId);
-        const int result = juce::DialogWindow::showModalDialog ("Save File", &dialog, centreAround, background, true, false, false);
+
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "Save File";
+        options.content.setNonOwned (&dialog);
+        options.componentToCentreAround = centreAround;
+        options.dialogBackgroundColour = dialog.findColour (juce::ResizableWindow::backgroundColourId);
+        options.escapeKeyTriggersCloseButton = true;
+        options.resizable = false;
+
+        const int result = ModalWindow::runDialog (options);
         return result == 1 ? dialog.getWrittenFile() : juce::File();
     }
 };

@@ -6,6 +6,7 @@
 #include "model/XmlHelper.h"
 #include "panels/PresetSaveChooser.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/ModalWindow.h"
 #include "widgets/TypedNumber.h"
 
 namespace
@@ -688,7 +689,7 @@ public:
 
         // The window's frame may nudge the content's size; the dialog keeps its own.
         const auto size = dialog.getBounds();
-        const auto result = options.runModal();
+        const auto result = ModalWindow::runDialog (options);
         dialog.setBounds (size);
         return result;
     }

@@ -1,6 +1,7 @@
 #include "panels/PresetSaveChooser.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "widgets/ModalWindow.h"
+#include "widgets/SaveAsBox.h"
 
 bool PresetSaveChooser::isPlainTextKeyDown()
 {
@@ -9,22 +10,19 @@ bool PresetSaveChooser::isPlainTextKeyDown()
 
 juce::File PresetSaveChooser::chooseFile (const juce::File& initialFile, const juce::String& pattern)
 {
-    juce::FileChooser chooser ("Save file as...", initialFile, pattern);
-    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    return SaveAsBox::choose (initialFile, pattern);
 }
 
 bool PresetSaveChooser::confirmOverwrite (const juce::File& file)
 {
-    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon,
-                                               "File already exists",
-                                               "There's already a file called:\n\n" + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
-                                               "Overwrite",
-                                               "Cancel");
+    return ModalWindow::showMessageBox (juce::MessageBoxIconType::QuestionIcon,
+                                        "File already exists",
+                                        "There's already a file called:\n\n" + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                                        { "Overwrite", "Cancel" })
+           == 1;
 }
 
 void PresetSaveChooser::showSaveFailure (const juce::File& file, const juce::String& reason)
 {
-    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon,
-                                       "Preset not saved",
-                                       "The preset could not be saved as\n" + file.getFullPathName() + "\n" + reason);
+    ModalWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Preset not saved", "The preset could not be saved as\n" + file.getFullPathName() + "\n" + reason, { "OK" });
 }

@@ -1,6 +1,7 @@
 #include "update/FirmwareUpdateDialog.h"
 
 #include "update/FWUpdateWizard.h"
+#include "widgets/ModalWindow.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ int ModalFirmwareUpdateDialog::run (AmploraCom& link)
 
     auto window = std::make_unique<WizardWindow> (wizard);
     window->centreAroundComponent (m_CentreAround.getComponent(), window->getWidth(), window->getHeight());
+    ModalWindow::keepAbove (*window, m_CentreAround.getComponent());
     window->setVisible (true);
     juce::Component::SafePointer<juce::DialogWindow> dialog (window.get());
 

@@ -212,21 +212,7 @@ TEST_F (DiagramViewTest, TheAddMenuAddsTheModelChosenInIt)
     using amplora::test::ModalScript;
     const amplora::test::ScopedDesktopLock desktop;
 
-    /** The items of the menu on top, by the names they show. */
-    const auto menuItems = [] (juce::Component& menu)
-    {
-        std::vector<juce::AccessibilityHandler*> items;
-        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
-        {
-            if (auto* handler = c.getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-                items.push_back (handler);
-
-            for (auto* child : c.getChildren())
-                collect (*child);
-        };
-        collect (menu);
-        return items;
-    };
+    const auto menuItems = &ModalScript::menuItems;
 
     for (const juce::String chosen : { "KORVA", "KORVA M", "KORVA 70" })
     {

@@ -45,6 +45,20 @@ void ModalScript::timerCallback()
     }
 }
 
+std::vector<juce::AccessibilityHandler*> ModalScript::menuItems (juce::Component& root)
+{
+    std::vector<juce::AccessibilityHandler*> items;
+
+    if (auto* handler = root.getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+        items.push_back (handler);
+
+    for (auto* child : root.getChildren())
+        for (auto* item : menuItems (*child))
+            items.push_back (item);
+
+    return items;
+}
+
 juce::String ModalScript::titleOf (juce::Component& modal)
 {
     if (auto* alert = dynamic_cast<juce::AlertWindow*> (&modal))

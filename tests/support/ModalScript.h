@@ -57,6 +57,10 @@ public:
     /** The button below root whose text is this one, or null. */
     static juce::Button* findButton (juce::Component& root, const juce::String& text);
 
+    /** The items of a popup menu below root, in their order: pressing one's `press` action
+        chooses it as a click would. */
+    static std::vector<juce::AccessibilityHandler*> menuItems (juce::Component& root);
+
     /** The title of a modal window: its name, or the title of the AlertWindow or
         DialogWindow it is or sits in. */
     static juce::String titleOf (juce::Component& modal);

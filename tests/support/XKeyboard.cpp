@@ -1,73 +1,35 @@
 #include "support/XKeyboard.h"
 
+#include "widgets/X11Library.h"
+
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 namespace amplora::test
 {
 namespace
 {
-    /** The few Xlib calls needed, taken from the library JUCE itself loads at run time, so that
-    the tests need no X library at link time. */
+    /** The calls used here, null without the library. */
     struct Xlib
     {
-        void* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
+        decltype (&XStringToKeysym) stringToKeysym = X11Library::function<decltype (&XStringToKeysym)> ("XStringToKeysym");
+        decltype (&XKeysymToKeycode) keysymToKeycode = X11Library::function<decltype (&XKeysymToKeycode)> ("XKeysymToKeycode");
+        decltype (&XSendEvent) sendEvent = X11Library::function<decltype (&XSendEvent)> ("XSendEvent");
 
-        template <typename Function>
-        Function find (const char* name) const
-        {
-            return library != nullptr ? reinterpret_cast<Function> (dlsym (library, name)) : nullptr;
-        }
-
-        decltype (&XOpenDisplay) openDisplay = find<decltype (&XOpenDisplay)> ("XOpenDisplay");
-        decltype (&XCloseDisplay) closeDisplay = find<decltype (&XCloseDisplay)> ("XCloseDisplay");
-        decltype (&XStringToKeysym) stringToKeysym = find<decltype (&XStringToKeysym)> ("XStringToKeysym");
-        decltype (&XKeysymToKeycode) keysymToKeycode = find<decltype (&XKeysymToKeycode)> ("XKeysymToKeycode");
-        decltype (&XSendEvent) sendEvent = find<decltype (&XSendEvent)> ("XSendEvent");
-        decltype (&XSync) sync = find<decltype (&XSync)> ("XSync");
-
-        bool isComplete() const
-        {
-            return openDisplay != nullptr && closeDisplay != nullptr && stringToKeysym != nullptr
-                   && keysymToKeycode != nullptr && sendEvent != nullptr && sync != nullptr;
-        }
-    };
-
-    const Xlib& xlib()
-    {
-        static const Xlib x;
-        return x;
-    }
-
-    /** A connection of its own to the display, closed when it goes. */
-    struct Connection
-    {
-        Connection() : display (xlib().isComplete() ? xlib().openDisplay (nullptr) : nullptr) {}
-
-        ~Connection()
-        {
-            if (display != nullptr)
-            {
-                xlib().sync (display, False);
-                xlib().closeDisplay (display);
-            }
-        }
-
-        Display* const display;
+        bool isComplete() const { return stringToKeysym != nullptr && keysymToKeycode != nullptr && sendEvent != nullptr; }
     };
 } // namespace
 
 bool typeIntoWindow (void* nativeWindowHandle, const juce::StringArray& keyNames)
 {
-    const auto& x = xlib();
+    const Xlib x;
     // Rising times: JUCE takes a release followed by a press of the same key at the same
     // time for auto-repeat.
     static Time time = 1000;
 
-    const Connection connection;
-    auto* display = connection.display;
+    const X11Library::Connection connection;
+    auto* display = connection.get();
 
-    if (display == nullptr || nativeWindowHandle == nullptr)
+    if (display == nullptr || nativeWindowHandle == nullptr || ! x.isComplete())
         return false;
 
     const auto window = (Window) (juce::pointer_sized_uint) nativeWindowHandle;
@@ -104,18 +66,19 @@ bool typeIntoWindow (void* nativeWindowHandle, const juce::StringArray& keyNames
 
 bool wakeWindow (void* nativeWindowHandle)
 {
-    const Connection connection;
+    const Xlib x;
+    const X11Library::Connection connection;
 
-    if (connection.display == nullptr || nativeWindowHandle == nullptr)
+    if (connection.get() == nullptr || nativeWindowHandle == nullptr || ! x.isComplete())
         return false;
 
     // A client message of no type: JUCE's window reads it and does nothing with it.
     XEvent event {};
     event.xclient.type = ClientMessage;
-    event.xclient.display = connection.display;
+    event.xclient.display = connection.get();
     event.xclient.window = (Window) (juce::pointer_sized_uint) nativeWindowHandle;
     event.xclient.message_type = None;
     event.xclient.format = 32;
-    return xlib().sendEvent (connection.display, event.xclient.window, False, NoEventMask, &event) != 0;
+    return x.sendEvent (connection.get(), event.xclient.window, False, NoEventMask, &event) != 0;
 }
 } // namespace amplora::test

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "support/DesktopLock.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+#include "widgets/SaveAsBox.h"
+
+using amplora::test::ModalScript;
+
+namespace
+{
+/** Types into the browser's path box as a user does: the box's editor, then Return. */
+void typeIntoPathBox (juce::FileBrowserComponent& browser, const juce::String& text)
+{
+    auto* pathBox = ModalScript::find<juce::ComboBox> (browser, [] (juce::ComboBox& box)
+                                                       { return box.getName() == "path"; });
+    ASSERT_NE (pathBox, nullptr);
+    pathBox->showEditor();
+    auto* label = ModalScript::find<juce::Label> (*pathBox);
+    ASSERT_NE (label, nullptr);
+    auto* editor = label->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText (text, true);
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+juce::String pathBoxText (juce::FileBrowserComponent& browser)
+{
+    auto* pathBox = ModalScript::find<juce::ComboBox> (browser, [] (juce::ComboBox& box)
+                                                       { return box.getName() == "path"; });
+    return pathBox != nullptr ? pathBox->getText() : juce::String();
+}
+} // namespace
+
+TEST (SaveAsBox, PathTypedIntoItsPathBoxIsTakenAsTheUserMeansIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.getChildFile ("Projects/2026").createDirectory());
+    ASSERT_TRUE (home.getFolder().getChildFile ("Music").createDirectory());
+    ASSERT_TRUE (base.getChildFile ("Projects/2026/Hall.sapl").replaceWithText ("x"));
+
+    const struct
+    {
+        juce::String typed;
+        juce::File shown; // the folder the browser shows after it
+        juce::String fileName; // what the file name box holds after it
+        bool reported; // the user is told that nothing of that name exists
+    } cases[] = {
+        { "Projects/2026", base.getChildFile ("Projects/2026"), {}, false },
+        { " Projects/../Projects ", base.getChildFile ("Projects"), {}, false },
+        { "~", home.getFolder(), {}, false },
+        { "~/Music", home.getFolder().getChildFile ("Music"), {}, false },
+        { base.getChildFile ("Projects").getFullPathName(), base.getChildFile ("Projects"), {}, false },
+        { "Projects/2026/Hall.sapl", base.getChildFile ("Projects/2026"), "Hall.sapl", false },
+        { "Projects/2027", base, "Start.sapl", true },
+        { "/no/such/folder", base, "Start.sapl", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed.toStdString());
+        bool reported = false;
+        juce::File shown;
+        juce::String shownPath, fileName;
+
+        std::vector<ModalScript::Step> steps { ModalScript::onWindow (SaveAsBox::title, [&c] (juce::Component& box)
+                                                                      { typeIntoPathBox (*ModalScript::find<juce::FileBrowserComponent> (box), c.typed); }) };
+
+        if (c.reported)
+            steps.push_back (ModalScript::onWindow ("Folder not found", [&reported] (juce::Component& box)
+                                                    {
+                                                        reported = true;
+                                                        ModalScript::findButton (box, "OK")->triggerClick(); }));
+
+        steps.push_back ({ "the browser to show " + c.shown.getFullPathName(),
+                           [&c] (juce::Component& box)
+                           {
+                               auto* browser = ModalScript::find<juce::FileBrowserComponent> (box);
+                               return browser != nullptr && browser->getRoot() == c.shown;
+                           },
+                           [&] (juce::Component& box)
+                           {
+                               auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                               shown = browser.getRoot();
+                               shownPath = pathBoxText (browser);
+                               fileName = ModalScript::find<juce::TextEditor> (browser)->getText();
+                               box.exitModalState (0);
+                           } });
+
+        ModalScript user (std::move (steps), 5000);
+        EXPECT_EQ (SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl"), juce::File()) << "cancelled";
+
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (shown.getFullPathName(), c.shown.getFullPathName());
+        EXPECT_EQ (shownPath, c.shown.getFullPathName()) << "the path box shows the folder shown";
+        EXPECT_EQ (reported, c.reported);
+
+        if (c.fileName.isNotEmpty())
+        {
+            EXPECT_EQ (fileName, c.fileName);
+        }
+    }
+}
+
+TEST (SaveAsBox, AsksBeforeAnExistingFileIsReplaced)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto existing = home.getFolder().getChildFile ("Hall.sapl");
+    ASSERT_TRUE (existing.replaceWithText ("x"));
+
+    bool keptOpen = false;
+    ModalScript user ({ ModalScript::clickIn (SaveAsBox::title, "Save"),
+                        ModalScript::clickIn ("File already exists", "Cancel"),
+                        ModalScript::onWindow (SaveAsBox::title, [&keptOpen] (juce::Component& box)
+                                               {
+                                                   keptOpen = true;
+                                                   ModalScript::findButton (box, "Save")->triggerClick(); }),
+                        ModalScript::clickIn ("File already exists", "Overwrite") });
+
+    EXPECT_EQ (SaveAsBox::choose (existing, "*.sapl"), existing);
+    EXPECT_TRUE (user.isFinished()) << user.failure;
+    EXPECT_TRUE (keptOpen) << "Cancel in the question closed the box";
+}

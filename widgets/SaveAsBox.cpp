@@ -1,0 +1,121 @@
+#include "widgets/SaveAsBox.h"
+
+#include "widgets/ModalWindow.h"
+
+namespace
+{
+/** JUCE's box ignores the window manager's close (and asserts): this one cancels. */
+class ClosableChooserBox final : public juce::FileChooserDialogBox
+{
+public:
+    using FileChooserDialogBox::FileChooserDialogBox;
+
+    void userTriedToCloseWindow() override { exitModalState (0); }
+};
+
+template <typename Type>
+Type* findChild (juce::Component& parent, std::function<bool (Type&)> test)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<Type*> (child); typed != nullptr && test (*typed))
+            return typed;
+
+        if (auto* found = findChild<Type> (*child, test))
+            return found;
+    }
+
+    return nullptr;
+}
+
+/** The browser's own handling of its path box hands a relative text to File (String), which
+    asserts and shows the root folder, and takes the nearest existing parent of a missing
+    path without a word. This one reads the text as the user means it. */
+void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox, const std::function<void()>& browsersOwn)
+{
+    // One of the box's items (a root or a folder shown before): the browser knows those.
+    if (pathBox.getSelectedId() != 0)
+    {
+        browsersOwn();
+        return;
+    }
+
+    const auto typed = pathBox.getText().trim().unquoted();
+    const auto shown = browser.getRoot();
+
+    // Relative to the folder shown; an absolute path or one starting with "~" stands alone.
+    const auto target = typed.isEmpty() ? shown : shown.getChildFile (typed);
+
+    if (target.isDirectory())
+    {
+        browser.setRoot (target);
+    }
+    else if (target.existsAsFile())
+    {
+        browser.setRoot (target.getParentDirectory());
+        browser.setFileName (target.getFileName());
+    }
+    else
+    {
+        // The browser shows the folder it had, and the box its path again.
+        browser.setRoot (shown);
+        ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
+                                     "Folder not found",
+                                     "There is no folder\n" + target.getFullPathName() + "\n\nThe folder shown stays\n" + shown.getFullPathName(),
+                                     { "OK" });
+    }
+}
+
+/** Asks before an existing file is replaced, in a box kept above the chooser. */
+void confirmAndClose (juce::FileBrowserComponent& browser, juce::Component& box)
+{
+    const auto file = browser.getSelectedFile (0);
+
+    if (file.exists()
+        && ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
+                                        "File already exists",
+                                        "There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                                        { "Overwrite", "Cancel" })
+               != 1)
+        return;
+
+    box.exitModalState (1);
+}
+} // namespace
+
+namespace SaveAsBox
+{
+juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
+{
+    const juce::WildcardFileFilter filter (wildcard, {}, {});
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                        initialFile,
+                                        &filter,
+                                        nullptr);
+    ClosableChooserBox box (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
+
+    if (auto* pathBox = findChild<juce::ComboBox> (browser, [] (juce::ComboBox& c)
+                                                   { return c.getName() == "path"; }))
+        pathBox->onChange = [&browser, pathBox, browsersOwn = pathBox->onChange]
+        { followPathBox (browser, *pathBox, browsersOwn); };
+
+    const auto verb = browser.getActionVerb();
+
+    if (auto* ok = findChild<juce::TextButton> (box, [&verb] (juce::TextButton& b)
+                                                { return b.getButtonText() == verb; }))
+        ok->onClick = [&browser, &box]
+        { confirmAndClose (browser, box); };
+
+    // The window under the box gets the keyboard back, as it would from JUCE's FileChooser.
+    const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+
+    box.centreWithDefaultSize (nullptr);
+    const bool chosen = ModalWindow::runModal (box) != 0;
+    box.setVisible (false);
+
+    if (focused != nullptr)
+        focused->grabKeyboardFocus();
+
+    return chosen ? browser.getSelectedFile (0) : juce::File();
+}
+} // namespace SaveAsBox
