@@ -4,6 +4,7 @@
 #include "device/SettingsBlob.h"
 #include "device/TessoraCodec.h"
 #include "model/BinaryXmlWrapper.h"
+#include "model/XmlHelper.h"
 
 namespace
 {
@@ -231,7 +232,7 @@ int PiloCom::ReadDevice (juce::XmlElement* target)
         return ReadNoTarget;
 
     // The read preset is the one that counts; a stale copy in the document must not shadow it.
-    device->deleteAllChildElementsWithTagName (tessoraTag);
+    XmlHelper::RemoveChildrenWithTagName (*device, tessoraTag.toString());
     device->addChildElement (preset.release());
     *target = *device;
     return ReadOk;
