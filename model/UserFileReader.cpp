@@ -107,9 +107,8 @@ UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes
             break;
     }
 
-    // JUCE's parser takes a byte-order mark (a plain file saved by a Windows editor) for text.
-    const auto bom = std::string_view ("\xEF\xBB\xBF");
-    const auto body = text.substr (0, bom.size()) == bom ? text.substr (bom.size()) : text;
+    // A plain file saved by a Windows editor starts with a byte-order mark.
+    const auto body = WellFormedXml::WithoutByteOrderMark (text);
     auto document = juce::XmlDocument::parse (juce::String::fromUTF8 (body.data(), (int) body.size()));
 
     if (document == nullptr)
