@@ -147,6 +147,11 @@ std::unique_ptr<juce::XmlElement> PiloCom::ReadSettingsDocument()
         return nullptr;
 
     auto parsed = SettingsBlob::Parse (blob.getData(), blob.getDataSize());
+
+    // Every frame came, but what they hold is not a whole document.
+    if (parsed.element == nullptr)
+        SetLastTransferFailure (TransferFailure::badFrame);
+
     return std::move (parsed.element);
 }
 
