@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/FrameMessage.h"
+#include "device/FramePacer.h"
 #include "device/LinkTiming.h"
 #include "device/MidiInterfaceClass.h"
 #include "device/ProductInfo.h"
@@ -55,8 +56,9 @@ public:
     /** A link on the system's MIDI ports and USB devices (or those of a ScopedServices). */
     BaseCom();
 
-    /** A link on the given services (which must outlive it) with the given waits. */
-    BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing = {});
+    /** A link on the given services (which must outlive it) with the given waits. The clock
+        (which must outlive it too) paces frames and firmware blocks and times the upload. */
+    BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing = {}, PacingClock& clock = PacingClock::Steady());
 
     ~BaseCom() override;
 
@@ -161,7 +163,7 @@ public:
     class FwUpdater
     {
     public:
-        FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs);
+        FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs, PacingClock& clock);
 
         /** Sends the first block. */
         void Start();
@@ -180,8 +182,9 @@ public:
         MidiInterfaceClass& m_Midi;
         FirmwareBaseClass& m_Image;
         const int m_BlockPauseMs;
+        PacingClock& m_Clock;
         bool m_Running = false;
-        double m_SentAtMs = 0; // when the latest block went out
+        PacingClock::TimePoint m_SentAt; // when the latest block went out
     };
 
     /** Connection hooks, called on the message thread exactly once on entering and on
@@ -208,7 +211,7 @@ protected:
 private:
     struct PlatformServices;
 
-    BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing);
+    BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing, PacingClock& clock);
 
     ProductInfo* FindUsb (bool bootLoaderMode);
     bool IsCurrentPresent (bool bootLoaderMode);
@@ -227,6 +230,7 @@ private:
 
     std::unique_ptr<PlatformServices> m_PlatformServices; // only when the link made its own
     const LinkTiming m_Timing;
+    PacingClock& m_Clock;
     std::unique_ptr<MidiInterfaceClass> m_Midi;
     UsbDevice m_Usb; // scanned by the timer and by transfers of other threads: under m_UsbLock
     juce::CriticalSection m_UsbLock;

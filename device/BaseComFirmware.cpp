@@ -1,7 +1,5 @@
 #include "device/BaseCom.h"
 
-#include "device/FramePacer.h"
-
 bool BaseCom::ProgramFirmware()
 {
     const auto* product = m_CurrentProduct.load();
@@ -31,7 +29,7 @@ void BaseCom::StartUploadIfRequested()
 
     m_FirmwareUpdating = true;
     startTimer (m_Timing.uploadTickMs);
-    m_Updater = std::make_unique<FwUpdater> (*m_Midi, m_CurrentProduct.load()->m_Firmware, m_Timing.blockPauseMs);
+    m_Updater = std::make_unique<FwUpdater> (*m_Midi, m_CurrentProduct.load()->m_Firmware, m_Timing.blockPauseMs, m_Clock);
     m_Updater->Start();
     SetState (UpdatingFirmware);
 }
@@ -58,10 +56,11 @@ void BaseCom::FailUpload()
 }
 
 //==============================================================================
-BaseCom::FwUpdater::FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs)
+BaseCom::FwUpdater::FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs, PacingClock& clock)
     : m_Midi (midi),
       m_Image (image),
-      m_BlockPauseMs (blockPauseMs)
+      m_BlockPauseMs (blockPauseMs),
+      m_Clock (clock)
 {
 }
 
@@ -79,15 +78,15 @@ void BaseCom::FwUpdater::Tick()
 
 double BaseCom::FwUpdater::MsSinceLastBlock() const
 {
-    return m_Image.wasLastBlock() ? juce::Time::getMillisecondCounterHiRes() - m_SentAtMs : -1.0;
+    return m_Image.wasLastBlock() ? std::chrono::duration<double, std::milli> (m_Clock.Now() - m_SentAt).count() : -1.0;
 }
 
 void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
 {
-    const PacedPause pause (m_BlockPauseMs);
+    const PacedPause pause (m_BlockPauseMs, m_Clock);
 
     // Nothing acknowledges a block; a refused one is lost and the upload goes on.
     m_Midi.Tx (block);
-    m_SentAtMs = juce::Time::getMillisecondCounterHiRes();
+    m_SentAt = m_Clock.Now();
     pause.Wait();
 }

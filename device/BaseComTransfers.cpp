@@ -1,7 +1,5 @@
 #include "device/BaseCom.h"
 
-#include "device/FramePacer.h"
-
 void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     auto received = std::make_unique<SysexMessage> (message);
@@ -157,7 +155,7 @@ bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& d
     const auto totalFrames = (size + frameSize - 1) / frameSize;
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     bool allSent = true;
-    FramePacer pacer (m_Timing.framePauseMs);
+    FramePacer pacer (m_Timing.framePauseMs, m_Clock);
     Succeed(); // an empty stream
 
     for (juce::uint32 k = 1; k <= totalFrames; ++k)
