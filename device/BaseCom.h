@@ -153,10 +153,10 @@ public:
         without a product. Safe to read from any thread. */
     int GetFirmwareProgress() const;
 
-    /** True when the boot loader was still on the bus LinkTiming::uploadFinishMs after the last
-        block of the latest upload: it did not take the image, and the link is back in
-        ConnectedToBoot, ready for another try. Cleared when the next upload is asked for.
-        Safe to read from any thread. */
+    /** True when the boot loader was still on the bus, every block sent,
+        LinkTiming::uploadFinishMs after the latest upload started: it did not take the image,
+        and the link is back in ConnectedToBoot, ready for another try. Cleared when the next
+        upload is asked for. Safe to read from any thread. */
     bool FirmwareUploadFailed() const noexcept { return m_UploadFailed.load(); }
 
     /** Sends a firmware image to the boot loader, one stored message per tick. */
@@ -173,8 +173,10 @@ public:
 
         bool IsRunning() const noexcept { return m_Running; }
 
-        /** How long ago the last block went out; negative while blocks remain to be sent. */
-        double MsSinceLastBlock() const;
+        bool HasSentEveryBlock() const { return m_Image.wasLastBlock(); }
+
+        /** How long ago the first block went out. */
+        double MsSinceStart() const;
 
     private:
         void SendBlock (const juce::MidiMessage& block);
@@ -184,7 +186,7 @@ public:
         const int m_BlockPauseMs;
         PacingClock& m_Clock;
         bool m_Running = false;
-        PacingClock::TimePoint m_SentAt; // when the latest block went out
+        PacingClock::TimePoint m_StartedAt; // when the first block went out
     };
 
     /** Connection hooks, called on the message thread exactly once on entering and on

@@ -39,7 +39,7 @@ void BaseCom::ContinueUpload()
     // After the last block the product restarts and leaves the bus; that ends the upload.
     if (! IsCurrentPresent (true) || m_Updater == nullptr || ! m_Updater->IsRunning())
         Reset();
-    else if (m_Updater->MsSinceLastBlock() >= m_Timing.uploadFinishMs)
+    else if (m_Updater->HasSentEveryBlock() && m_Updater->MsSinceStart() >= m_Timing.uploadFinishMs)
         FailUpload();
     else
         m_Updater->Tick();
@@ -67,6 +67,7 @@ BaseCom::FwUpdater::FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& imag
 void BaseCom::FwUpdater::Start()
 {
     m_Running = true;
+    m_StartedAt = m_Clock.Now();
     SendBlock (m_Image.getFirstBlock());
 }
 
@@ -76,9 +77,9 @@ void BaseCom::FwUpdater::Tick()
         SendBlock (m_Image.getNextBlock());
 }
 
-double BaseCom::FwUpdater::MsSinceLastBlock() const
+double BaseCom::FwUpdater::MsSinceStart() const
 {
-    return m_Image.wasLastBlock() ? std::chrono::duration<double, std::milli> (m_Clock.Now() - m_SentAt).count() : -1.0;
+    return std::chrono::duration<double, std::milli> (m_Clock.Now() - m_StartedAt).count();
 }
 
 void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
@@ -87,6 +88,5 @@ void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
 
     // Nothing acknowledges a block; a refused one is lost and the upload goes on.
     m_Midi.Tx (block);
-    m_SentAt = m_Clock.Now();
     pause.Wait();
 }
