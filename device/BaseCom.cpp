@@ -95,6 +95,9 @@ void BaseCom::Reset()
     // A request for an upload belongs to the product that just went away.
     m_ProgramRequested = false;
 
+    // Nothing answers through the ports of a connection that ended.
+    m_OwedCommand = -1;
+
     const auto previous = m_ComState.exchange (Searching);
 
     if (previous == ConnectedToAppl)

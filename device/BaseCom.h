@@ -225,8 +225,16 @@ private:
     void FailUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
     /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
-        whose first data byte is that frame number. */
+        whose first data byte is that frame number. An answer given up on is owed: the next
+        request for the same answer waits for it first (see AwaitOwedAnswer). */
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
+    /** True when the message is an answer of this command (none when negative) and, for a
+        frame (0 or more), of this frame number. */
+    static bool Answers (const SysexMessage& message, int command, int frame) noexcept;
+    void Await (int answerCmd, int awaitedFrame);
+    /** The answer if it came; else, with oweMissingAnswer, the answer is owed from now on. */
+    std::unique_ptr<SysexMessage> StopAwaiting (bool oweMissingAnswer);
+    void AwaitOwedAnswer (int answerCmd, int awaitedFrame);
     bool Fail (TransferFailure reason) noexcept;
     bool Succeed() noexcept;
 
@@ -249,6 +257,10 @@ private:
     std::atomic<int> m_AwaitedFrame { -1 }; // -1 when the answer is no frame
     std::atomic<bool> m_AnswerArrived { false };
     juce::WaitableEvent m_AnswerEvent;
+    // The answer of the latest request that timed out, while it may still come (-1: none).
+    std::atomic<int> m_OwedCommand { -1 };
+    std::atomic<int> m_OwedFrame { -1 };
+    std::atomic<double> m_OwedUntilMs { 0 };
     std::atomic<TransferFailure> m_LastFailure { TransferFailure::none };
 
     std::unique_ptr<FwUpdater> m_Updater;
