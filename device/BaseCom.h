@@ -90,7 +90,9 @@ public:
     SysexFilter& GetFilter() noexcept { return m_Filter; }
 
     //==============================================================================
-    // Transfers. They block the calling thread; only one may be in flight at a time.
+    // Transfers. They block the calling thread; only one may be in flight at a time. After a
+    // request timed out, the next request for the same answer first waits, at most as long
+    // as a request waits, for that late answer: it would pass for its own.
 
     /** Why a transfer returned false. */
     enum class TransferFailure
