@@ -40,6 +40,9 @@ juce::String writeFailureText (UserFileWriter::Result result, const juce::File& 
 
     switch (result)
     {
+        case UserFileWriter::Result::readOnly:
+            reason = "The existing file is read-only.";
+            break;
         case UserFileWriter::Result::cannotCreate:
             reason = "The folder cannot be written to.";
             break;

@@ -3,6 +3,7 @@
 #include "DeviceProgramBench.h"
 #include "StartupBench.h"
 #include "SyncStallBench.h"
+#include "UserFileReadBench.h"
 #include "device/BaseCom.h"
 #include "device/DeviceCommand.h"
 #include "support/SimulatedAmplifier.h"
@@ -27,6 +28,10 @@ int main (int argc, char* argv[])
     // "--startup" runs the start-up figure alone, for working on start-up.
     if (argc == 2 && juce::String (argv[1]) == "--startup")
         return RunStartupBench() ? 0 : 1;
+
+    // "--read" runs the figure of reading user files alone.
+    if (argc == 2 && juce::String (argv[1]) == "--read")
+        return RunUserFileReadBench() ? 0 : 1;
 
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -112,8 +117,9 @@ int main (int argc, char* argv[])
                  requestMs / revisionRequests,
                  requestMs / revisionRequests - answerDelayMs);
 
+    const bool filesRead = RunUserFileReadBench();
     const bool deviceRoundTrip = RunDeviceProgramBench();
     const bool synchronised = RunSyncStallBench();
     const bool started = RunStartupBench();
-    return sent && intact && answered == revisionRequests && deviceRoundTrip && synchronised && started ? 0 : 1;
+    return sent && intact && answered == revisionRequests && filesRead && deviceRoundTrip && synchronised && started ? 0 : 1;
 }

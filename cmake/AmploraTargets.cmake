@@ -51,9 +51,12 @@ file(GLOB AMPLORA_CORE_SOURCES CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/model/*.cpp)
 add_library(amplora_core STATIC ${AMPLORA_CORE_SOURCES})
 target_include_directories(amplora_core PUBLIC ${PROJECT_SOURCE_DIR})
+# zlib itself for the settings document read back from the amplifier: JUCE's inflater cannot
+# tell a stream that ended from one cut short.
+find_package(ZLIB REQUIRED)
 target_link_libraries(amplora_core
     PUBLIC amplora_juce amplora_resources
-    PRIVATE amplora_warnings)
+    PRIVATE amplora_warnings ZLIB::ZLIB)
 
 # Windows, panels and dialogs.
 file(GLOB AMPLORA_GUI_SOURCES CONFIGURE_DEPENDS

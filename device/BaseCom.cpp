@@ -32,18 +32,20 @@ BaseCom::BaseCom()
     : BaseCom (installedServices == nullptr ? std::make_unique<PlatformServices>() : nullptr,
                installedServices == nullptr ? nullptr : &installedServices->m_MidiPorts,
                installedServices == nullptr ? nullptr : &installedServices->m_UsbRegistry,
-               installedServices == nullptr ? LinkTiming {} : installedServices->m_Timing)
+               installedServices == nullptr ? LinkTiming {} : installedServices->m_Timing,
+               PacingClock::Steady())
 {
 }
 
-BaseCom::BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing)
-    : BaseCom (nullptr, &midiPorts, &usbRegistry, timing)
+BaseCom::BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing, PacingClock& clock)
+    : BaseCom (nullptr, &midiPorts, &usbRegistry, timing, clock)
 {
 }
 
-BaseCom::BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing)
+BaseCom::BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing, PacingClock& clock)
     : m_PlatformServices (std::move (services)),
       m_Timing (timing),
+      m_Clock (clock),
       m_Midi (std::make_unique<MidiInterfaceClass> (midiPorts != nullptr ? *midiPorts : m_PlatformServices->midi)),
       m_Usb (usbRegistry != nullptr ? *usbRegistry : m_PlatformServices->usb)
 {
@@ -92,6 +94,9 @@ void BaseCom::Reset()
 
     // A request for an upload belongs to the product that just went away.
     m_ProgramRequested = false;
+
+    // Nothing answers through the ports of a connection that ended.
+    m_OwedCommand = -1;
 
     const auto previous = m_ComState.exchange (Searching);
 

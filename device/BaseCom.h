@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/FrameMessage.h"
+#include "device/FramePacer.h"
 #include "device/LinkTiming.h"
 #include "device/MidiInterfaceClass.h"
 #include "device/ProductInfo.h"
@@ -55,8 +56,9 @@ public:
     /** A link on the system's MIDI ports and USB devices (or those of a ScopedServices). */
     BaseCom();
 
-    /** A link on the given services (which must outlive it) with the given waits. */
-    BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing = {});
+    /** A link on the given services (which must outlive it) with the given waits. The clock
+        (which must outlive it too) paces frames and firmware blocks and times the upload. */
+    BaseCom (MidiPortService& midiPorts, UsbRegistry& usbRegistry, const LinkTiming& timing = {}, PacingClock& clock = PacingClock::Steady());
 
     ~BaseCom() override;
 
@@ -88,7 +90,9 @@ public:
     SysexFilter& GetFilter() noexcept { return m_Filter; }
 
     //==============================================================================
-    // Transfers. They block the calling thread; only one may be in flight at a time.
+    // Transfers. They block the calling thread; only one may be in flight at a time. After a
+    // request timed out, the next request for the same answer first waits, at most as long
+    // as a request waits, for that late answer: it would pass for its own.
 
     /** Why a transfer returned false. */
     enum class TransferFailure
@@ -151,17 +155,17 @@ public:
         without a product. Safe to read from any thread. */
     int GetFirmwareProgress() const;
 
-    /** True when the boot loader was still on the bus LinkTiming::uploadFinishMs after the last
-        block of the latest upload: it did not take the image, and the link is back in
-        ConnectedToBoot, ready for another try. Cleared when the next upload is asked for.
-        Safe to read from any thread. */
+    /** True when the boot loader was still on the bus, every block sent,
+        LinkTiming::uploadFinishMs after the latest upload started: it did not take the image,
+        and the link is back in ConnectedToBoot, ready for another try. Cleared when the next
+        upload is asked for. Safe to read from any thread. */
     bool FirmwareUploadFailed() const noexcept { return m_UploadFailed.load(); }
 
     /** Sends a firmware image to the boot loader, one stored message per tick. */
     class FwUpdater
     {
     public:
-        FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs);
+        FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs, PacingClock& clock);
 
         /** Sends the first block. */
         void Start();
@@ -171,8 +175,10 @@ public:
 
         bool IsRunning() const noexcept { return m_Running; }
 
-        /** How long ago the last block went out; negative while blocks remain to be sent. */
-        double MsSinceLastBlock() const;
+        bool HasSentEveryBlock() const { return m_Image.wasLastBlock(); }
+
+        /** How long ago the first block went out. */
+        double MsSinceStart() const;
 
     private:
         void SendBlock (const juce::MidiMessage& block);
@@ -180,8 +186,9 @@ public:
         MidiInterfaceClass& m_Midi;
         FirmwareBaseClass& m_Image;
         const int m_BlockPauseMs;
+        PacingClock& m_Clock;
         bool m_Running = false;
-        double m_SentAtMs = 0; // when the latest block went out
+        PacingClock::TimePoint m_StartedAt; // when the first block went out
     };
 
     /** Connection hooks, called on the message thread exactly once on entering and on
@@ -208,7 +215,7 @@ protected:
 private:
     struct PlatformServices;
 
-    BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing);
+    BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* midiPorts, UsbRegistry* usbRegistry, const LinkTiming& timing, PacingClock& clock);
 
     ProductInfo* FindUsb (bool bootLoaderMode);
     bool IsCurrentPresent (bool bootLoaderMode);
@@ -220,13 +227,22 @@ private:
     void FailUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
     /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
-        whose first data byte is that frame number. */
+        whose first data byte is that frame number. An answer given up on is owed: the next
+        request for the same answer waits for it first (see AwaitOwedAnswer). */
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
+    /** True when the message is an answer of this command (none when negative) and, for a
+        frame (0 or more), of this frame number. */
+    static bool Answers (const SysexMessage& message, int command, int frame) noexcept;
+    void Await (int answerCmd, int awaitedFrame);
+    /** The answer if it came; else, with oweMissingAnswer, the answer is owed from now on. */
+    std::unique_ptr<SysexMessage> StopAwaiting (bool oweMissingAnswer);
+    void AwaitOwedAnswer (int answerCmd, int awaitedFrame);
     bool Fail (TransferFailure reason) noexcept;
     bool Succeed() noexcept;
 
     std::unique_ptr<PlatformServices> m_PlatformServices; // only when the link made its own
     const LinkTiming m_Timing;
+    PacingClock& m_Clock;
     std::unique_ptr<MidiInterfaceClass> m_Midi;
     UsbDevice m_Usb; // scanned by the timer and by transfers of other threads: under m_UsbLock
     juce::CriticalSection m_UsbLock;
@@ -243,6 +259,10 @@ private:
     std::atomic<int> m_AwaitedFrame { -1 }; // -1 when the answer is no frame
     std::atomic<bool> m_AnswerArrived { false };
     juce::WaitableEvent m_AnswerEvent;
+    // The answer of the latest request that timed out, while it may still come (-1: none).
+    std::atomic<int> m_OwedCommand { -1 };
+    std::atomic<int> m_OwedFrame { -1 };
+    std::atomic<double> m_OwedUntilMs { 0 };
     std::atomic<TransferFailure> m_LastFailure { TransferFailure::none };
 
     std::unique_ptr<FwUpdater> m_Updater;

@@ -1,7 +1,5 @@
 #include "device/BaseCom.h"
 
-#include "device/FramePacer.h"
-
 bool BaseCom::ProgramFirmware()
 {
     const auto* product = m_CurrentProduct.load();
@@ -31,7 +29,7 @@ void BaseCom::StartUploadIfRequested()
 
     m_FirmwareUpdating = true;
     startTimer (m_Timing.uploadTickMs);
-    m_Updater = std::make_unique<FwUpdater> (*m_Midi, m_CurrentProduct.load()->m_Firmware, m_Timing.blockPauseMs);
+    m_Updater = std::make_unique<FwUpdater> (*m_Midi, m_CurrentProduct.load()->m_Firmware, m_Timing.blockPauseMs, m_Clock);
     m_Updater->Start();
     SetState (UpdatingFirmware);
 }
@@ -41,7 +39,7 @@ void BaseCom::ContinueUpload()
     // After the last block the product restarts and leaves the bus; that ends the upload.
     if (! IsCurrentPresent (true) || m_Updater == nullptr || ! m_Updater->IsRunning())
         Reset();
-    else if (m_Updater->MsSinceLastBlock() >= m_Timing.uploadFinishMs)
+    else if (m_Updater->HasSentEveryBlock() && m_Updater->MsSinceStart() >= m_Timing.uploadFinishMs)
         FailUpload();
     else
         m_Updater->Tick();
@@ -58,16 +56,18 @@ void BaseCom::FailUpload()
 }
 
 //==============================================================================
-BaseCom::FwUpdater::FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs)
+BaseCom::FwUpdater::FwUpdater (MidiInterfaceClass& midi, FirmwareBaseClass& image, int blockPauseMs, PacingClock& clock)
     : m_Midi (midi),
       m_Image (image),
-      m_BlockPauseMs (blockPauseMs)
+      m_BlockPauseMs (blockPauseMs),
+      m_Clock (clock)
 {
 }
 
 void BaseCom::FwUpdater::Start()
 {
     m_Running = true;
+    m_StartedAt = m_Clock.Now();
     SendBlock (m_Image.getFirstBlock());
 }
 
@@ -77,17 +77,16 @@ void BaseCom::FwUpdater::Tick()
         SendBlock (m_Image.getNextBlock());
 }
 
-double BaseCom::FwUpdater::MsSinceLastBlock() const
+double BaseCom::FwUpdater::MsSinceStart() const
 {
-    return m_Image.wasLastBlock() ? juce::Time::getMillisecondCounterHiRes() - m_SentAtMs : -1.0;
+    return std::chrono::duration<double, std::milli> (m_Clock.Now() - m_StartedAt).count();
 }
 
 void BaseCom::FwUpdater::SendBlock (const juce::MidiMessage& block)
 {
-    const PacedPause pause (m_BlockPauseMs);
+    const PacedPause pause (m_BlockPauseMs, m_Clock);
 
     // Nothing acknowledges a block; a refused one is lost and the upload goes on.
     m_Midi.Tx (block);
-    m_SentAtMs = juce::Time::getMillisecondCounterHiRes();
     pause.Wait();
 }

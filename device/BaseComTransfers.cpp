@@ -1,7 +1,5 @@
 #include "device/BaseCom.h"
 
-#include "device/FramePacer.h"
-
 void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     auto received = std::make_unique<SysexMessage> (message);
@@ -16,15 +14,16 @@ void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
     // and the handover share the lock with the arming of the next request.
     const juce::ScopedLock lock (m_AnswerLock);
 
-    if ((int) received->GetCommandId() != m_AwaitedCommand.load())
-        return;
-
     // A late answer to an earlier frame (a repeat, or one that outlived its request) is no
     // answer to this one: the wait goes on for the frame asked for.
-    const auto awaitedFrame = m_AwaitedFrame.load();
+    if (! Answers (*received, m_AwaitedCommand.load(), m_AwaitedFrame.load()))
+    {
+        // The answer a request gave up on came after all: it is owed no longer.
+        if (Answers (*received, m_OwedCommand.load(), m_OwedFrame.load()))
+            m_OwedCommand = -1;
 
-    if (awaitedFrame >= 0 && ! received->GetData().isEmpty() && (int) received->GetData()[0] != awaitedFrame)
         return;
+    }
 
     m_LastReceived = std::move (received);
     m_AnswerArrived = true;
@@ -66,35 +65,85 @@ bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
     return m_Midi->Tx (*wire) ? Succeed() : Fail (TransferFailure::sendRefused);
 }
 
-std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame)
+bool BaseCom::Answers (const SysexMessage& message, int command, int frame) noexcept
 {
-    // Armed before sending: a quick answer must find the link waiting for it.
+    if (command < 0 || (int) message.GetCommandId() != command)
+        return false;
+
+    return frame < 0 || message.GetData().isEmpty() || (int) message.GetData()[0] == frame;
+}
+
+void BaseCom::Await (int answerCmd, int awaitedFrame)
+{
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_LastReceived.reset();
+    m_AnswerArrived = false;
+    m_AnswerEvent.reset();
+    m_AwaitedCommand = answerCmd;
+    m_AwaitedFrame = awaitedFrame;
+}
+
+std::unique_ptr<SysexMessage> BaseCom::StopAwaiting (bool oweMissingAnswer)
+{
+    const juce::ScopedLock lock (m_AnswerLock);
+    const auto command = m_AwaitedCommand.exchange (-1);
+    const auto frame = m_AwaitedFrame.exchange (-1);
+
+    if (m_AnswerArrived.exchange (false))
+        return std::move (m_LastReceived);
+
+    // It may still come, late: it is expected for as long again. Owed under the lock, so
+    // that it is either still awaited or already owed when it comes.
+    if (oweMissingAnswer)
     {
-        const juce::ScopedLock lock (m_AnswerLock);
-        m_LastReceived.reset();
-        m_AnswerArrived = false;
-        m_AnswerEvent.reset();
-        m_AwaitedCommand = answerCmd;
-        m_AwaitedFrame = awaitedFrame;
+        m_OwedUntilMs = juce::Time::getMillisecondCounterHiRes() + m_Timing.maxPolls * m_Timing.pollIntervalMs;
+        m_OwedFrame = frame;
+        m_OwedCommand = command;
     }
 
+    return nullptr;
+}
+
+void BaseCom::AwaitOwedAnswer (int answerCmd, int awaitedFrame)
+{
+    // The amplifier answers in order: an answer that a request gave up on, if it comes at all,
+    // comes before the answer to any later request. With nothing to tell them apart, a request
+    // for the same answer is sent only once the late one is in, or no longer expected.
+    if (m_OwedCommand.load() != answerCmd || m_OwedFrame.load() != awaitedFrame)
+        return;
+
+    Await (answerCmd, awaitedFrame);
+
+    // Until it comes (awaited now; or just before, when it was dropped and is owed no longer).
+    const auto stillOwed = [this, answerCmd]
+    { return ! m_AnswerArrived.load() && m_OwedCommand.load() == answerCmd; };
+
+    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < m_OwedUntilMs && stillOwed();
+         now = juce::Time::getMillisecondCounterHiRes())
+        m_AnswerEvent.wait (juce::jmin (m_Timing.pollIntervalMs, (int) std::ceil (m_OwedUntilMs - now)));
+
+    StopAwaiting (false); // it is dropped
+    m_OwedCommand = -1;
+}
+
+std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame)
+{
+    AwaitOwedAnswer (answerCmd, awaitedFrame);
+
+    // Armed before sending: a quick answer must find the link waiting for it.
+    Await (answerCmd, awaitedFrame);
     const bool sent = TxToConnectedDevice (cmd, data, len);
 
     if (sent)
         for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
             m_AnswerEvent.wait (m_Timing.pollIntervalMs);
 
-    const juce::ScopedLock lock (m_AnswerLock);
-    m_AwaitedCommand = -1;
-    m_AwaitedFrame = -1;
-    std::unique_ptr<SysexMessage> answer;
+    auto answer = StopAwaiting (sent);
 
-    if (m_AnswerArrived.exchange (false) && sent)
-        answer = std::move (m_LastReceived);
-    else if (sent)
+    if (answer == nullptr && sent)
         Fail (TransferFailure::timedOut);
 
-    return answer;
+    return sent ? std::move (answer) : nullptr;
 }
 
 bool BaseCom::RxFromConnectedDevice (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8* out, juce::uint32* outLen, juce::uint32 maxLen)
@@ -157,7 +206,7 @@ bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& d
     const auto totalFrames = (size + frameSize - 1) / frameSize;
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     bool allSent = true;
-    FramePacer pacer (m_Timing.framePauseMs);
+    FramePacer pacer (m_Timing.framePauseMs, m_Clock);
     Succeed(); // an empty stream
 
     for (juce::uint32 k = 1; k <= totalFrames; ++k)

@@ -14,9 +14,12 @@ struct LinkTiming
     /** Pause after every firmware block sent to the boot loader. */
     int blockPauseMs = 20;
 
-    /** After the last firmware block the boot loader restarts and leaves the bus; one still
-        there this long after it did not take the image (a block was lost or refused). */
-    int uploadFinishMs = 5000;
+    /** After the last firmware block the boot loader writes its flash, restarts and leaves the
+        bus; one still there this long after the upload started did not take the image (a block
+        was lost or refused). No shorter than the firmware wizard's wait for the amplifier to
+        come back (30 s from asking for the upload): the link must not give up on an upload
+        the wizard still waits for, nor offer another while the boot loader may be writing. */
+    int uploadFinishMs = 30000;
 
     /** Period of the connection state machine, and its period while uploading firmware. */
     int idleTickMs = 200;

@@ -4,6 +4,7 @@
 #include "device/SettingsBlob.h"
 #include "device/TessoraCodec.h"
 #include "model/BinaryXmlWrapper.h"
+#include "model/XmlHelper.h"
 
 namespace
 {
@@ -146,6 +147,11 @@ std::unique_ptr<juce::XmlElement> PiloCom::ReadSettingsDocument()
         return nullptr;
 
     auto parsed = SettingsBlob::Parse (blob.getData(), blob.getDataSize());
+
+    // Every frame came, but what they hold is not a whole document.
+    if (parsed.element == nullptr)
+        SetLastTransferFailure (TransferFailure::badFrame);
+
     return std::move (parsed.element);
 }
 
@@ -231,7 +237,7 @@ int PiloCom::ReadDevice (juce::XmlElement* target)
         return ReadNoTarget;
 
     // The read preset is the one that counts; a stale copy in the document must not shadow it.
-    device->deleteAllChildElementsWithTagName (tessoraTag);
+    XmlHelper::RemoveChildrenWithTagName (*device, tessoraTag.toString());
     device->addChildElement (preset.release());
     *target = *device;
     return ReadOk;

@@ -3,6 +3,9 @@
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 
+#include <limits>
+#include <zlib.h>
+
 juce::MemoryBlock SettingsBlob::BuildContent (const juce::XmlElement& element)
 {
     juce::MemoryOutputStream content (256);
@@ -29,27 +32,41 @@ juce::MemoryBlock SettingsBlob::Build (const juce::XmlElement& element)
 SettingsBlob::Status SettingsBlob::Inflate (const void* data, size_t size, juce::MemoryBlock& out, int maxBytes)
 {
     out.reset();
-    juce::MemoryInputStream compressed (data, size, false);
-    juce::GZIPDecompressorInputStream inflater (&compressed, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    juce::MemoryOutputStream inflated;
-    char buffer[4096];
 
-    for (;;)
-    {
-        const auto got = inflater.read (buffer, (int) sizeof (buffer));
+    // zlib itself rather than JUCE's inflater, which cannot tell a stream that reached its end
+    // from one cut short, and does not check the Adler-32 trailer.
+    z_stream stream {};
 
-        if (got <= 0)
-            break;
-
-        if ((juce::int64) inflated.getDataSize() + got > (juce::int64) maxBytes)
-            return Status::tooLarge;
-
-        inflated.write (buffer, (size_t) got);
-    }
-
-    if (inflated.getDataSize() == 0)
+    if (size > std::numeric_limits<uInt>::max() || inflateInit (&stream) != Z_OK)
         return Status::notInflatable;
 
+    const std::unique_ptr<z_stream, int (*) (z_stream*)> ending (&stream, inflateEnd);
+    stream.next_in = static_cast<Bytef*> (const_cast<void*> (data));
+    stream.avail_in = (uInt) size;
+
+    juce::MemoryOutputStream inflated;
+    Bytef buffer[4096];
+    int result = Z_OK;
+
+    while (result != Z_STREAM_END)
+    {
+        stream.next_out = buffer;
+        stream.avail_out = (uInt) sizeof (buffer);
+        result = inflate (&stream, Z_NO_FLUSH);
+
+        // Z_BUF_ERROR: the input ended before the stream did.
+        if (result != Z_OK && result != Z_STREAM_END)
+            return Status::notInflatable;
+
+        const auto got = sizeof (buffer) - stream.avail_out;
+
+        if ((juce::int64) inflated.getDataSize() + (juce::int64) got > (juce::int64) maxBytes)
+            return Status::tooLarge;
+
+        inflated.write (buffer, got);
+    }
+
+    // Z_STREAM_END comes only once the trailer's checksum matched what was inflated.
     out = inflated.getMemoryBlock();
     return Status::read;
 }
@@ -63,7 +80,7 @@ SettingsBlob::Result SettingsBlob::Parse (const void* data, size_t size)
     if (result.status != Status::read)
         return result;
 
-    // A stream cut short inflates to a text without its terminating zero.
+    // A whole stream may still hold less than a revision and a terminated text.
     const auto* bytes = static_cast<const char*> (content.getData());
     const auto* textEnd = content.getSize() > 4 ? std::find (bytes + 4, bytes + content.getSize(), '\0') : nullptr;
 

@@ -20,9 +20,9 @@ public:
     enum class Status
     {
         read,
-        notInflatable, ///< nothing inflates: not a zlib stream
+        notInflatable, ///< not one whole zlib stream: not zlib, cut short, or failing its checksum
         tooLarge, ///< inflates to more than MaxInflatedBytes
-        unterminated, ///< no revision, or the text has no terminating zero (a stream cut short)
+        unterminated, ///< no revision, or the text has no terminating zero
         notXml ///< the text does not parse to a whole element, or is unsafe to parse
     };
 
@@ -37,6 +37,7 @@ public:
     static Result Parse (const void* data, size_t size);
 
     /** Inflates a zlib stream into out, refusing more than maxBytes; the status is read,
-        notInflatable or tooLarge. */
+        notInflatable or tooLarge. Read only for a stream that reaches its end and whose
+        Adler-32 matches what it inflated to; bytes after that end are ignored. */
     static Status Inflate (const void* data, size_t size, juce::MemoryBlock& out, int maxBytes = MaxInflatedBytes);
 };

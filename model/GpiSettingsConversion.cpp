@@ -88,18 +88,12 @@ void convertControlSelection (juce::XmlElement& controlSelection)
 
 void removeGpiModifiers (juce::XmlElement& preset)
 {
-    for (auto* child = preset.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        const int id = child->getIntAttribute ("Id", -1);
-
-        if (child->hasTagName ("MODIFIER")
-            && id >= GpiSettingsConversion::FirstGpiModifierId
-            && id <= GpiSettingsConversion::LastGpiModifierId)
-            preset.removeChildElement (child, true);
-
-        child = next;
-    }
+    XmlHelper::RemoveChildrenIf (preset, [] (const juce::XmlElement& child)
+                                 {
+                                     const int id = child.getIntAttribute ("Id", -1);
+                                     return child.getTagName().equalsIgnoreCase ("MODIFIER")
+                                            && id >= GpiSettingsConversion::FirstGpiModifierId
+                                            && id <= GpiSettingsConversion::LastGpiModifierId; });
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "model/PasswordHash.h"
 
 #include "model/CityHash64.h"
+#include "model/XmlHelper.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ juce::String PasswordHashText (const juce::String& password, juce::uint32 serial
 
 void SetPasswordElement (juce::XmlElement& device, const juce::String& hashText)
 {
-    device.deleteAllChildElementsWithTagName (passwordTag);
+    XmlHelper::RemoveChildrenWithTagName (device, passwordTag.toString());
 
     auto* password = new juce::XmlElement (passwordTag);
     password->setAttribute ("value", hashText);

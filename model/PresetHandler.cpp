@@ -101,6 +101,8 @@ juce::String describe (UserFileWriter::Result result)
 {
     switch (result)
     {
+        case UserFileWriter::Result::readOnly:
+            return "The existing file is read-only; it is unchanged.";
         case UserFileWriter::Result::cannotCreate:
             return "The folder cannot be written to.";
         case UserFileWriter::Result::writeFailed:

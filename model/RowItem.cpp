@@ -11,6 +11,9 @@ const juce::String RowItem::ConvertedText { "The selected application was create
                                             "The application has now been updated to match the new version and the old file has\n"
                                             "been backed up with the file extension .old" };
 const juce::String RowItem::NotConvertedTitle { "Application not converted" };
+const juce::String RowItem::ReadOnlyText { "The selected application was created with an older version of the Amplora.\n"
+                                           "Its file is read-only, so it has been left unchanged.\n"
+                                           "Save the application under another name to keep it in the new format." };
 const juce::String RowItem::BackupFailedText { "The selected application was created with an older version of the Amplora.\n"
                                                "The old file could not be backed up, so it has been left unchanged.\n"
                                                "Save the application to keep it in the new format." };
@@ -131,6 +134,14 @@ RowItem::BackupResult RowItem::backupIfConverted (Notifier& notifier)
         return BackupResult::fileChanged;
 
     ForgetConversion();
+
+    // Replacing a file needs only its folder to be writable: a file the user marked read-only
+    // would be replaced, and its backup made for nothing.
+    if (UserFileWriter::IsReadOnly (m_File))
+    {
+        notifier.ShowNotice (NotConvertedTitle, ReadOnlyText);
+        return BackupResult::readOnly;
+    }
 
     if (! readable || UserFileWriter::WriteBytes (onDisk, freeBackupFile (m_File)) != UserFileWriter::Result::written)
     {

@@ -37,6 +37,7 @@ public:
         nothingToDo,
         rewritten,
         fileChanged, // the file changed since it was read: it is left for the next read
+        readOnly, // the file is read-only: it was not touched, and no backup was made
         backupFailed, // no backup could be made, so the file was not touched
         rewriteFailed, // backed up, but the file could not be replaced; it is unchanged
     };
@@ -44,6 +45,7 @@ public:
     static const juce::String ConvertedTitle;
     static const juce::String ConvertedText;
     static const juce::String NotConvertedTitle;
+    static const juce::String ReadOnlyText;
     static const juce::String BackupFailedText;
     static const juce::String RewriteFailedText;
 
@@ -62,8 +64,9 @@ public:
     /** For a row converted in memory: copies the file byte for byte to a free ".old" sibling,
         writes the converted document (stamped with this program's revision, scrambled) in its
         place, reads it back and tells the user. Only while the file still holds the very bytes
-        that were converted: whatever replaced them is left alone. Each converted read is
-        written back at most once; on any failure the file stays as it was and the user is told. */
+        that were converted: whatever replaced them is left alone. A read-only file is never
+        written: the document stays converted in memory only. Each converted read is written
+        back at most once; on any failure the file stays as it was and the user is told. */
     BackupResult backupIfConverted (Notifier& notifier);
 
     /** True when the file's modification time differs from the one of the last read. */

@@ -4,11 +4,29 @@
 #include "model/WritableXml.h"
 #include "model/XmlDecoder.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using Status = UserFileReader::Status;
 
 UserFileReader::Result failure (Status status) { return { status, nullptr }; }
+
+/** Closes an open file descriptor when it goes. */
+class ScopedDescriptor
+{
+public:
+    explicit ScopedDescriptor (int descriptor) : m_Descriptor (descriptor) {}
+    ~ScopedDescriptor() { ::close (m_Descriptor); }
+
+private:
+    const int m_Descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
+};
 } // namespace
 
 UserFileReader::Result UserFileReader::Read (const juce::File& file)
@@ -30,23 +48,47 @@ UserFileReader::Status UserFileReader::ReadBytes (const juce::File& file, juce::
     if (! file.existsAsFile())
         return Status::missing;
 
-    juce::FileInputStream in (file);
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever. What is opened is
+    // then checked, not the name, which may have been replaced meanwhile.
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (! in.openedOk())
+    if (descriptor < 0)
         return Status::unreadable;
 
-    if (in.getTotalLength() > MaxFileSize)
-        return Status::tooLarge;
+    const ScopedDescriptor closer (descriptor);
+    struct stat info;
 
-    // Read at most one byte over the limit, in case the file grows while it is read.
-    in.readIntoMemoryBlock (bytes, (ssize_t) MaxFileSize + 1);
-
-    if (in.getStatus().failed())
+    // Only a regular file: a pipe, a device or a socket may never end.
+    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
         return Status::unreadable;
 
-    if ((juce::int64) bytes.getSize() > MaxFileSize)
+    if ((juce::int64) info.st_size > MaxFileSize)
         return Status::tooLarge;
 
+    // A file that grows while it is read is read no further once it is over the limit.
+    juce::MemoryOutputStream read ((size_t) info.st_size + 1);
+    char buffer[16384];
+
+    while ((juce::int64) read.getDataSize() <= MaxFileSize)
+    {
+        const auto got = ::read (descriptor, buffer, sizeof (buffer));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            return Status::unreadable;
+
+        if (got == 0)
+            break;
+
+        read.write (buffer, (size_t) got);
+    }
+
+    if ((juce::int64) read.getDataSize() > MaxFileSize)
+        return Status::tooLarge;
+
+    bytes = read.getMemoryBlock();
     return Status::read;
 }
 
@@ -65,9 +107,8 @@ UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes
             break;
     }
 
-    // JUCE's parser takes a byte-order mark (a plain file saved by a Windows editor) for text.
-    const auto bom = std::string_view ("\xEF\xBB\xBF");
-    const auto body = text.substr (0, bom.size()) == bom ? text.substr (bom.size()) : text;
+    // A plain file saved by a Windows editor starts with a byte-order mark.
+    const auto body = WellFormedXml::WithoutByteOrderMark (text);
     auto document = juce::XmlDocument::parse (juce::String::fromUTF8 (body.data(), (int) body.size()));
 
     if (document == nullptr)

@@ -34,7 +34,9 @@ public:
     static Result Read (const juce::File& file, juce::MemoryBlock& bytes);
 
     /** The file's bytes as they are on disk, within MaxFileSize; read, missing, unreadable or
-        tooLarge. For a caller that must know later whether the file is still the one it read. */
+        tooLarge. Only a regular file (or a link to one) is read: anything else that lists as a
+        file, a named pipe or a device, is unreadable, as opening or reading it may never end.
+        For a caller that must know later whether the file is still the one it read. */
     static Status ReadBytes (const juce::File& file, juce::MemoryBlock& bytes);
 
     /** The document in a file's bytes: unscrambles them when they begin with the magic. */

@@ -3,6 +3,8 @@
 #include "model/XmlEncoder.h"
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -24,6 +26,26 @@ std::optional<juce::File> resolveLinks (juce::File file)
     }
 
     return std::nullopt;
+}
+
+/** The permission bits of an existing file, nothing for a missing one. */
+std::optional<mode_t> permissionsOf (const juce::File& file)
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::nullopt;
+
+    return info.st_mode & 0777;
+}
+
+bool isReadOnly (const juce::File& file, mode_t permissions)
+{
+    // Replacing a file only needs the folder to be writable, so the file's own permissions
+    // must be asked. Nobody may write it: so marked on purpose, whoever runs the program
+    // (root included, whom access() lets write anything).
+    constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+    return (permissions & anyWrite) == 0 || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0;
 }
 } // namespace
 
@@ -59,6 +81,11 @@ UserFileWriter::Result UserFileWriter::WriteBytes (const juce::MemoryBlock& byte
     if (! destination.has_value())
         return Result::cannotCreate;
 
+    const auto permissions = permissionsOf (*destination);
+
+    if (permissions.has_value() && isReadOnly (*destination, *permissions))
+        return Result::readOnly;
+
     // Hidden, so that a crash before the replacement leaves nothing that lists as a document;
     // the destructor removes it on every failure path.
     juce::TemporaryFile temporary (*destination, juce::TemporaryFile::useHiddenFile);
@@ -81,5 +108,16 @@ UserFileWriter::Result UserFileWriter::WriteBytes (const juce::MemoryBlock& byte
     if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
         return Result::writeFailed;
 
+    // The file that takes the target's place keeps who may read and write it.
+    if (permissions.has_value())
+        ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), *permissions);
+
     return temporary.overwriteTargetFileWithTemporary() ? Result::written : Result::replaceFailed;
+}
+
+bool UserFileWriter::IsReadOnly (const juce::File& target)
+{
+    const auto destination = resolveLinks (target);
+    const auto permissions = destination.has_value() ? permissionsOf (*destination) : std::nullopt;
+    return permissions.has_value() && isReadOnly (*destination, *permissions);
 }

@@ -6,8 +6,9 @@
     writes them: the XML text with a UTF-8 declaration, indented, lines wrapped at 60 characters,
     scrambled unless asked for plain text, into a hidden temporary file beside the target that
     then replaces it. A target that is a symbolic link is written through: the file it leads to
-    is replaced, and the link stays. Either the target ends up holding every byte, or it stays
-    as it was. */
+    is replaced, and the link stays. A target that may not be written (read-only) is never
+    replaced, and one that is replaced keeps its permissions. Either the target ends up holding
+    every byte, or it stays as it was. */
 class UserFileWriter
 {
 public:
@@ -20,6 +21,7 @@ public:
     enum class Result
     {
         written,
+        readOnly, // the target's permissions forbid writing it: it is left as it is
         cannotCreate, // the temporary file could not be opened (missing or read-only folder)
         writeFailed, // writing or flushing to disk failed (disk full, quota)
         replaceFailed, // the temporary file could not take the target's place
@@ -33,4 +35,8 @@ public:
 
     /** Writes these exact bytes to target. */
     static Result WriteBytes (const juce::MemoryBlock& bytes, const juce::File& target);
+
+    /** True when target (or the file its links lead to) exists and its permissions forbid
+        writing it: for everybody, as when the user marks it read-only, or for this user. */
+    static bool IsReadOnly (const juce::File& target);
 };

@@ -230,12 +230,19 @@ bool skipMisc (Scanner& in)
     }
 }
 
+constexpr std::string_view byteOrderMark ("\xEF\xBB\xBF");
+
 bool skipProlog (Scanner& in)
 {
-    in.skip ("\xEF\xBB\xBF");
+    in.skip (byteOrderMark);
     return skipMisc (in);
 }
 } // namespace
+
+std::string_view WellFormedXml::WithoutByteOrderMark (std::string_view text)
+{
+    return text.substr (0, byteOrderMark.size()) == byteOrderMark ? text.substr (byteOrderMark.size()) : text;
+}
 
 WellFormedXml::Verdict WellFormedXml::Check (std::string_view text, int maxNesting)
 {

@@ -23,4 +23,8 @@ enum class Verdict
         numeric ones; comments and CDATA in content; whitespace, comments and processing
         instructions after the root. Refuses DTDs and processing instructions inside the root. */
 Verdict Check (std::string_view text, int maxNesting);
+
+/** The text without a leading UTF-8 byte-order mark, which Check accepts but JUCE's parser
+    takes for text before the root, so that it returns nothing. */
+std::string_view WithoutByteOrderMark (std::string_view text);
 } // namespace WellFormedXml

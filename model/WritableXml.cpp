@@ -1,5 +1,7 @@
 #include "model/WritableXml.h"
 
+#include "model/XmlHelper.h"
+
 namespace
 {
 bool hasChildElements (const juce::XmlElement& element)
@@ -10,26 +12,14 @@ bool hasChildElements (const juce::XmlElement& element)
 
     return false;
 }
-
-void removeTextNodes (juce::XmlElement& element)
-{
-    for (auto* child = element.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (child->isTextElement())
-            element.removeChildElement (child, true);
-
-        child = next;
-    }
-}
 } // namespace
 
 void WritableXml::Normalise (juce::XmlElement& element)
 {
     if (hasChildElements (element))
     {
-        removeTextNodes (element);
+        XmlHelper::RemoveChildrenIf (element, [] (const juce::XmlElement& child)
+                                     { return child.isTextElement(); });
 
         // Nesting is bounded by the readers' checks before parsing.
         for (auto* child : element.getChildIterator())

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -213,12 +214,53 @@ std::unique_ptr<juce::XmlElement> XmlHelper::RemoveDuplicateTagIdPairs (const ju
 
     auto result = std::make_unique<juce::XmlElement> (root->getTagName());
     std::set<int> seenIds;
+    std::vector<const juce::XmlElement*> kept;
 
     for (auto* child : root->getChildIterator())
         if (! child->hasTagName (tag) || seenIds.insert (child->getIntAttribute ("Id", 0)).second)
-            result->addChildElement (new juce::XmlElement (*child));
+            kept.push_back (child);
+
+    // Appending walks the whole list each time: the copies go in at the front, last first.
+    for (auto copied = kept.rbegin(); copied != kept.rend(); ++copied)
+        result->prependChildElement (new juce::XmlElement (**copied));
 
     return result;
+}
+
+void XmlHelper::RemoveChildrenIf (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& shouldGo)
+{
+    auto* first = parent.getFirstChildElement();
+
+    while (first != nullptr && ! shouldGo (*first))
+        first = first->getNextElement();
+
+    if (first == nullptr)
+        return;
+
+    // Every child is taken off the front of the list, where JUCE finds it at once, and those
+    // that stay go back in front, last first.
+    std::vector<std::unique_ptr<juce::XmlElement>> kept;
+    kept.reserve ((size_t) parent.getNumChildElements());
+
+    while (auto* child = parent.getFirstChildElement())
+    {
+        parent.removeChildElement (child, false);
+        std::unique_ptr<juce::XmlElement> owned (child);
+
+        if (! shouldGo (*owned))
+            kept.push_back (std::move (owned));
+    }
+
+    for (auto stays = kept.rbegin(); stays != kept.rend(); ++stays)
+        parent.prependChildElement (stays->release());
+}
+
+void XmlHelper::RemoveChildrenWithTagName (juce::XmlElement& parent, const juce::String& tag)
+{
+    // As hasTagName compares, without its debug assertion on a case that differs: the tags
+    // come from outside.
+    RemoveChildrenIf (parent, [&tag] (const juce::XmlElement& child)
+                      { return child.getTagName().equalsIgnoreCase (tag); });
 }
 
 bool XmlHelper::ValidateFxType (juce::uint8 type, const juce::XmlElement* xml)

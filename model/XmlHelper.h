@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Finds, retargets and merges the effect blocks of a device's TESSORA preset element, and
     reads and writes the text fields of an application document.
 
@@ -49,6 +51,16 @@ struct XmlHelper
     /** A copy of root (tag and children, no attributes) without the later children of that tag
         whose integer "Id" (missing: 0) repeats an earlier one. */
     static std::unique_ptr<juce::XmlElement> RemoveDuplicateTagIdPairs (const juce::XmlElement* root, const juce::String& tag);
+
+    /** Deletes every child for which shouldGo is true and keeps the others in their order, in
+        time linear in the number of children. JUCE's removeChildElement searches the list from
+        its start, so removing children of outside data one by one would take time growing with
+        the square of their number. */
+    static void RemoveChildrenIf (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& shouldGo);
+
+    /** RemoveChildrenIf for the children of that tag, whatever its case (as XmlElement::hasTagName
+        and getChildByName compare). */
+    static void RemoveChildrenWithTagName (juce::XmlElement& parent, const juce::String& tag);
 
     /** True when the first block of the preset root is "EQ1 Preset" and type is 2 (output EQ
         presets), or "PEQ1 Preset" and type is 6 (input EQ presets). */

@@ -66,6 +66,7 @@ std::unique_ptr<juce::XmlElement> SOAP::ParseStrictly (std::string_view text)
     if (WellFormedXml::Check (text, MaxNesting) != WellFormedXml::Verdict::wellFormed)
         return nullptr;
 
-    return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    const auto body = WellFormedXml::WithoutByteOrderMark (text);
+    return juce::parseXML (juce::String::fromUTF8 (body.data(), (int) body.size()));
 }
 } // namespace librarian

@@ -158,6 +158,9 @@ TEST_F (SaveFileDialogTest, FailedWriteIsReportedAndKeepsTheDialogAndTheEdits)
     notAFolder.replaceWithText ("x");
     const auto existing = folder().getChildFile ("Full.sapl");
     existing.replaceWithText (juce::String::repeatedString ("old ", 1000));
+    const auto readOnly = folder().getChildFile ("Kept.sapl");
+    readOnly.replaceWithText ("kept");
+    readOnly.setReadOnly (true);
 
     const struct
     {
@@ -167,6 +170,7 @@ TEST_F (SaveFileDialogTest, FailedWriteIsReportedAndKeepsTheDialogAndTheEdits)
     } cases[] = {
         { notAFolder.getChildFile ("Hall.sapl"), {}, "cannot be written to" },
         { existing, 64, "disk may be full" },
+        { readOnly, {}, "read-only" },
     };
 
     for (const auto& c : cases)
@@ -191,6 +195,7 @@ TEST_F (SaveFileDialogTest, FailedWriteIsReportedAndKeepsTheDialogAndTheEdits)
     }
 
     EXPECT_EQ (existing.getSize(), 4000) << "a failed write leaves the old file whole";
+    EXPECT_EQ (readOnly.loadFileAsString(), "kept");
 }
 
 TEST (Snapshots, SaveFileDialog)

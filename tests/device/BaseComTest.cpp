@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "device/BaseCom.h"
+#include "support/ManualClock.h"
 #include "support/SimulatedAmplifier.h"
 #include "support/SimulatedFirmware.h"
 #include "support/SimulatedUsbBus.h"
 
+#include <optional>
 #include <thread>
 
 using amplora::test::SimulatedAmplifier;
@@ -236,48 +238,83 @@ TEST_F (Link, UploadSendsTheImageAndReconnectsInApplicationMode)
     EXPECT_EQ (m_Amplifier.GetRevision(), 925u);
 }
 
-TEST_F (Link, AnUploadTheBootLoaderDoesNotFinishFailsAndCanBeTriedAgain)
+TEST_F (Link, AnUploadIsGivenTheWizardsTimeToFinishThenFailsOnceAndCanBeTriedAgain)
 {
-    // A block refused on its way leaves the boot loader waiting for it, on the bus in update
-    // mode, after the last block: the upload failed, and it must be possible to try again.
-    auto timing = fastTiming();
-    timing.uploadFinishMs = 50;
-    RecordingLink link { m_Amplifier, m_Amplifier, timing };
-    link.AddProduct (m_Product);
-    m_Amplifier.SetExpectedImage (m_Firmware.GetImage().getData(), m_Firmware.GetImage().getSize());
-    m_Amplifier.PlugIn (Mode::BootLoader);
-    link.Tick (6);
-    ASSERT_EQ (link.GetComState(), BaseCom::ConnectedToBoot);
+    // The firmware wizard waits 30 s from asking for the upload for the amplifier to come
+    // back; a boot loader still writing its flash must have that long. One that lost a block
+    // on its way never restarts: waiting for it, on the bus in update mode, the upload failed.
+    constexpr auto wizardWait = std::chrono::seconds (30);
+    constexpr auto tick = std::chrono::milliseconds (20);
 
-    m_Amplifier.RefuseSentMessage (3);
-    ASSERT_TRUE (link.ProgramFirmware());
-    link.Tick (6); // every block sent, one of them refused
-    EXPECT_EQ (link.GetFirmwareProgress(), 100);
-    EXPECT_FALSE (link.FirmwareUploadFailed()) << "the boot loader gets its time to restart";
-
-    for (int tick = 0; tick < 1000 && link.GetComState() == BaseCom::UpdatingFirmware; ++tick)
+    const struct
     {
-        link.Tick (1);
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        const char* name;
+        std::optional<std::chrono::seconds> restartsAfter;
+    } cases[] = {
+        { "restarts after 6 s", std::chrono::seconds (6) },
+        { "restarts after 29 s", std::chrono::seconds (29) },
+        { "never restarts", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        amplora::test::ManualClock clock;
+        SimulatedAmplifier amplifier { m_Product };
+        RecordingLink link { amplifier, amplifier, fastTiming(), clock };
+        link.AddProduct (m_Product);
+        amplifier.SetExpectedImage (m_Firmware.GetImage().getData(), m_Firmware.GetImage().getSize());
+        amplifier.PlugIn (Mode::BootLoader);
+        link.Tick (6);
+        ASSERT_EQ (link.GetComState(), BaseCom::ConnectedToBoot);
+
+        amplifier.RefuseSentMessage (3);
+        const auto asked = clock.Now();
+        ASSERT_TRUE (link.ProgramFirmware());
+        link.Tick (6); // every block sent, one of them refused
+        EXPECT_EQ (link.GetFirmwareProgress(), 100);
+
+        // Ticks up to just short of the wizard's wait, or the restart.
+        const auto until = c.restartsAfter.has_value() ? asked + *c.restartsAfter : asked + wizardWait - tick;
+
+        while (clock.Now() < until)
+        {
+            clock.Pass (tick);
+            link.Tick (1);
+        }
+
+        EXPECT_EQ (link.GetComState(), BaseCom::UpdatingFirmware);
+        EXPECT_FALSE (link.FirmwareUploadFailed());
+
+        if (c.restartsAfter.has_value())
+        {
+            amplifier.Restart (Mode::Application);
+            ASSERT_TRUE (amplifier.WaitUntilOnBus (Mode::Application, 2000));
+            EXPECT_EQ (link.Tick (7).back(), BaseCom::ConnectedToAppl);
+            EXPECT_FALSE (link.FirmwareUploadFailed());
+            continue;
+        }
+
+        // Failed once: back where another upload can be asked for, and it stays there.
+        clock.Pass (2 * tick);
+        EXPECT_EQ (link.Tick (20), std::vector<int> (20, BaseCom::ConnectedToBoot));
+        EXPECT_TRUE (link.FirmwareUploadFailed());
+        EXPECT_EQ (link.GetFirmwareProgress(), 0);
+        EXPECT_EQ (link.getTimerInterval(), fastTiming().idleTickMs);
+        EXPECT_EQ (link.connectedToBoot, 1) << "the connection to the boot loader never ended";
+        EXPECT_EQ (link.disconnectedFromBoot, 0);
+        EXPECT_EQ (amplifier.GetUploadCount(), 0);
+
+        // The retry sends the whole image again, and the amplifier restarts with it.
+        ASSERT_TRUE (link.ProgramFirmware());
+        EXPECT_FALSE (link.FirmwareUploadFailed());
+        link.Tick (6);
+        ASSERT_TRUE (amplifier.WaitUntilOnBus (Mode::Application, 2000));
+        EXPECT_EQ (link.Tick (7).back(), BaseCom::ConnectedToAppl);
+        EXPECT_EQ (amplifier.GetUploadCount(), 1);
+        EXPECT_TRUE (amplifier.UploadMatchedImage());
+        EXPECT_FALSE (link.FirmwareUploadFailed());
     }
-
-    EXPECT_EQ (link.GetComState(), BaseCom::ConnectedToBoot);
-    EXPECT_TRUE (link.FirmwareUploadFailed());
-    EXPECT_EQ (link.GetFirmwareProgress(), 0);
-    EXPECT_EQ (link.getTimerInterval(), timing.idleTickMs);
-    EXPECT_EQ (link.connectedToBoot, 1) << "the connection to the boot loader never ended";
-    EXPECT_EQ (link.disconnectedFromBoot, 0);
-    EXPECT_EQ (m_Amplifier.GetUploadCount(), 0);
-
-    // The retry sends the whole image again, and the amplifier restarts with it.
-    ASSERT_TRUE (link.ProgramFirmware());
-    EXPECT_FALSE (link.FirmwareUploadFailed());
-    link.Tick (6);
-    ASSERT_TRUE (m_Amplifier.WaitUntilOnBus (Mode::Application, 2000));
-    EXPECT_EQ (link.Tick (7).back(), BaseCom::ConnectedToAppl);
-    EXPECT_EQ (m_Amplifier.GetUploadCount(), 1);
-    EXPECT_TRUE (m_Amplifier.UploadMatchedImage());
-    EXPECT_FALSE (link.FirmwareUploadFailed());
 }
 
 TEST_F (Link, UploadFollowedByAnotherThread)

@@ -5,6 +5,8 @@
 #include "device/FrameMessage.h"
 #include "support/SimulatedAmplifier.h"
 
+#include <atomic>
+
 using amplora::test::SimulatedAmplifier;
 
 namespace
@@ -76,6 +78,7 @@ protected:
         return frames;
     }
 
+    bool m_firstIsLost = false;
     const LinkTiming m_Timing = SimulatedAmplifier::FastTiming();
     const ProductInfo m_Product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);
     SimulatedAmplifier m_Amplifier { m_Product };
@@ -177,6 +180,79 @@ TEST_F (Transfers, StrayMessagesDoNotStandInForTheAnswer)
     m_Link.TxToConnectedDevice (DeviceCommand::GetSerialNo, nullptr, 0); // its answer comes unasked
     EXPECT_FALSE (AskRevision (answer));
     EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
+}
+
+TEST_F (Transfers, AnAnswerThatCameTooLateIsNotTakenForTheNextRequestsAnswer)
+{
+    // The amplifier answers in order. A slow answer comes after its request gave up, while a
+    // request for the same answer waits: it must get its own answer, not the late one.
+    std::atomic<int> requests { 0 };
+    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSvnRev, [&] (const SysexMessage&, const juce::MidiMessage&)
+                            {
+                                const int number = ++requests;
+                                if (number != 1 || ! m_firstIsLost)
+                                    m_Amplifier.Answer (DeviceCommand::SvnRev, { (juce::uint8) number, 0, 0, 0 }); });
+
+    const auto waitMs = m_Timing.maxPolls * m_Timing.pollIntervalMs;
+    const double quickMs = 20; // the amplifier back to its pace
+
+    const struct
+    {
+        const char* name;
+        double firstAnswerDelayMs;
+        bool firstIsLost;
+        bool askAgainAfterTheLateAnswer;
+    } cases[] = {
+        { "late answer during the next request", 1.5 * waitMs, false, false },
+        { "late answer before the next request", 1.5 * waitMs, false, true },
+        { "no answer at all", 0, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        requests = 0;
+        m_firstIsLost = c.firstIsLost;
+        m_Amplifier.SetAnswerDelayMs (c.firstAnswerDelayMs);
+
+        Bytes answer;
+        EXPECT_FALSE (AskRevision (answer));
+        EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
+
+        m_Amplifier.SetAnswerDelayMs (quickMs);
+
+        if (c.askAgainAfterTheLateAnswer)
+        {
+            ASSERT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
+        }
+
+        ASSERT_TRUE (AskRevision (answer));
+        EXPECT_EQ (answer, Bytes ({ 2, 0, 0, 0 })) << "the second request's own answer";
+        ASSERT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
+    }
+}
+
+TEST_F (Transfers, AFrameThatCameTooLateIsNotTakenIntoTheNextRead)
+{
+    // A read gave up on frame 1; the next read, of data that changed meanwhile, must not start
+    // with that late frame of the old data. Each read starts with frame 1 and finds new data.
+    std::atomic<int> reads { 0 };
+    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadAuxData, [&] (const SysexMessage& request, const juce::MidiMessage&)
+                            {
+                                const int frame = request.GetData()[0];
+                                const auto data = pattern (128, frame == 1 ? ++reads : reads.load());
+                                m_Amplifier.AnswerFrame (DeviceCommand::AuxData, frame, 2, data.data() + 64 * (frame - 1), 64); });
+
+    const auto waitMs = m_Timing.maxPolls * m_Timing.pollIntervalMs;
+    m_Amplifier.SetAnswerDelayMs (1.5 * waitMs);
+    juce::MemoryOutputStream first;
+    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, first));
+
+    m_Amplifier.SetAnswerDelayMs (20); // back to its pace
+    juce::MemoryOutputStream second;
+    EXPECT_TRUE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, second));
+    EXPECT_EQ (bytesOf (second), pattern (128, 2));
+    EXPECT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
 }
 
 TEST_F (Transfers, AnImmediateAnswerIsNotLost)

@@ -1,26 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "device/FramePacer.h"
+#include "support/ManualClock.h"
 
 #include <vector>
 
 namespace
 {
+using amplora::test::ManualClock;
 using std::chrono::milliseconds;
-
-/** A clock that moves only when a pacer sleeps or the test lets time pass. */
-class ManualClock final : public PacingClock
-{
-public:
-    TimePoint Now() const override { return m_Now; }
-    void SleepUntil (TimePoint when) override { m_Now = std::max (m_Now, when); }
-
-    void Pass (milliseconds duration) { m_Now += duration; }
-    long long Ms() const { return std::chrono::duration_cast<milliseconds> (m_Now.time_since_epoch()).count(); }
-
-private:
-    TimePoint m_Now {};
-};
 
 /** Sends a stream of this many frames through a pacer of 20 ms, each send taking the time the
     table gives it (and the thread waking that much later before it), and returns the start

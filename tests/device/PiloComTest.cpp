@@ -377,6 +377,7 @@ TEST (CommandsReading, ReadDeviceResultForEachAmplifierBehaviour)
         { "preset with a cut-off block", store (goodSettings, words ({ 0x05011600, 1, 2 })), PiloCom::ReadFailed },
         { "no settings stored", store ({}, goodPreset), PiloCom::ReadFailed },
         { "settings not compressed", store (notZlib, goodPreset), PiloCom::ReadFailed },
+        { "settings without their checksum", store (juce::MemoryBlock (goodSettings.getData(), goodSettings.getSize() - 4), goodPreset), PiloCom::ReadFailed },
         { "settings of another element", store (SettingsBlob::Build (juce::XmlElement ("EQPRESET")), goodPreset), PiloCom::ReadFailed },
         { "preset frame 2 never answered", [&] (Amplifier& a)
           { store (goodSettings, goodPreset) (a); a.SetDroppedFrame (2); },
@@ -431,6 +432,44 @@ TEST (CommandsReading, ReadDeviceResultForEachAmplifierBehaviour)
         ASSERT_NE (target.getChildByName ("TESSORA"), nullptr);
         EXPECT_EQ (target.getChildByName ("TESSORA"), target.getChildElement (2)) << "one preset, the read one, last";
         EXPECT_EQ (PiloCom::CollectStepValues (*target.getChildElement (2)).size(), 41);
+    }
+}
+
+TEST (CommandsReading, ASettingsDocumentThatIsNotWholeIsABadFrameAndReplacesNothing)
+{
+    const auto device = makeDevice ("Stored");
+    const auto good = SettingsBlob::Build (*PiloCom::MakeSettingsDocument (*device));
+    juce::MemoryBlock checksumWrong (good);
+    checksumWrong[good.getSize() - 1] = (char) (checksumWrong[good.getSize() - 1] ^ 0x01);
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock settings;
+    } cases[] = {
+        { "without its checksum", { good.getData(), good.getSize() - 4 } },
+        { "with a checksum that does not match", checksumWrong },
+        { "cut short", { good.getData(), good.getSize() / 2 } },
+        { "not compressed", { "<Device/>", 9 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier amplifier;
+        ASSERT_TRUE (amplifier.Connect());
+        amplifier.amplifier.SetStoredData (DeviceCommand::AuxData, c.settings);
+        amplifier.amplifier.SetStoredData (DeviceCommand::TessoraData, presetStream (*device->getChildByName ("TESSORA")));
+
+        juce::XmlElement target ("Device");
+        target.setAttribute ("name", "untouched");
+        const auto before = target.toString();
+
+        EXPECT_EQ (amplifier.link.ReadDevice (&target), PiloCom::ReadFailed);
+        EXPECT_EQ (amplifier.link.GetLastTransferFailure(), BaseCom::TransferFailure::badFrame);
+        EXPECT_EQ (amplifier.link.ReadAuxData (&target), PiloCom::ReadFailed);
+        EXPECT_EQ (amplifier.link.GetLastTransferFailure(), BaseCom::TransferFailure::badFrame);
+        EXPECT_EQ (target.toString(), before);
     }
 }
 

@@ -113,6 +113,11 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
     const auto good = SettingsBlob::Build (juce::XmlElement ("Device"));
 
     juce::MemoryBlock cutShort (good.getData(), good.getSize() / 2);
+    juce::MemoryBlock withoutChecksum (good.getData(), good.getSize() - 4);
+    juce::MemoryBlock checksumWrong (good);
+    checksumWrong[good.getSize() - 1] = (char) (checksumWrong[good.getSize() - 1] ^ 0x01);
+    juce::MemoryBlock followedByMore (good);
+    followedByMore.append ("\0\0\0", 3);
     juce::MemoryBlock flipped (good);
     flipped[good.getSize() / 2] = (char) (flipped[good.getSize() / 2] ^ 0x5A);
 
@@ -127,7 +132,10 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
         { "empty", {}, Status::notInflatable },
         { "not zlib", bytes ({ 0x3C, 0x44, 0x65, 0x76, 0x69, 0x63, 0x65, 0x2F, 0x3E }), Status::notInflatable },
         { "zlib header only", bytes ({ 0x78, 0x9C }), Status::notInflatable },
-        { "cut in half", cutShort, Status::unterminated },
+        { "cut in half", cutShort, Status::notInflatable },
+        { "without its checksum", withoutChecksum, Status::notInflatable },
+        { "with a checksum that does not match", checksumWrong, Status::notInflatable },
+        { "followed by more bytes", followedByMore, Status::read },
         { "only a revision", deflate (bytes ({ 0x9F, 0x03, 0x00, 0x00 })), Status::unterminated },
         { "shorter than a revision", deflate (bytes ({ 0x9F, 0x03 })), Status::unterminated },
         { "text without its zero", deflate (withRevision ("<Device/>", false)), Status::unterminated },
@@ -159,18 +167,16 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
 }
 
 // A damaged document read back from an amplifier, with text beside its elements: the next
-// Program built a blob from it and crashed writing it on one line.
+// Program built a blob from it and crashed writing it on one line. (It came in a stream cut
+// short, which is now refused before parsing; here the same text is in a whole stream.)
 TEST (SettingsBlob, DamagedReadbackBuildsAndReadsBackAgain)
 {
     juce::MemoryBlock blob;
     blob.loadFromHexString (
-        "789c9bcfccc060e3926496999caa9097986aabe491ab6467e2909b9f9a63abe460e3926496999caa9097986aabe491ab"
-        "6467e2909b9f9a63abe4a8e0ab6467c7e3926496999caa9097989b6aabe4919893a3a4909b9f929a63abe4ed1f14e6a8"
-        "e0ab6467e29957505aa2909962ab2aa890a498930492f5cdcc56d2b7b309482c2e2ecf2f4a51284bcc29059a6068640c"
-        "12d687186bc7a8e0ab6467c7e3926496999caa9097989b6aabe4919893a3a4909b9f929a63abe4ed1f14e6a8e0ab6467"
-        "e29957505aa2909962ab2aa890a498930492f5cdcc56d2b7b309482c2e2ecf2f4a51284bcc29059a6068640c12d68718"
-        "6bc7002d");
-    ASSERT_EQ (blob.getSize(), 244u);
+        "789c9bcfccc060e3926496999caa9097986aabe491ab6467e2909b9f9a63abe48053c651c157c9ce8e072e9d0b924f"
+        "ccc95152c8cd4f0129f0f60f0a032b32f1cc2b282d51c84cb15515544852cc4902c9fa66662be9dbd90424161797e7"
+        "17a5289425e694024d3034320609eb438cb563a487250c00356e4bcb");
+    ASSERT_EQ (blob.getSize(), 122u);
 
     const auto read = SettingsBlob::Parse (blob.getData(), blob.getSize());
     ASSERT_EQ (read.status, SettingsBlob::Status::read);

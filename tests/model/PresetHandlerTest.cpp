@@ -467,6 +467,15 @@ TEST_F (PresetHandlerTest, AFailedWriteIsReportedAndLeavesTheFolderAsItWas)
     EXPECT_EQ (blocked.getChildFile ("content").loadFileAsString(), "kept");
     EXPECT_TRUE (chooser.asked.contains ("failed Blocked.spre"));
 
+    // A preset file marked read-only is not replaced.
+    const auto readOnly = m_folder.getChildFile ("Kept.spre");
+    ASSERT_TRUE (readOnly.replaceWithText ("kept"));
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    chooser.choice = readOnly;
+    EXPECT_FALSE (handler.SavePreset (*eqBlock ("PEQ1 Preset", 12), chooser));
+    EXPECT_EQ (readOnly.loadFileAsString(), "kept");
+    EXPECT_TRUE (chooser.asked.contains ("failed Kept.spre"));
+
     handler.ReloadPresets();
     EXPECT_EQ (names (handler), "Flat");
 }

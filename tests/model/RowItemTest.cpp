@@ -289,6 +289,26 @@ TEST_F (RowItemTest, AFailedRewriteLeavesTheFileAsItWas)
     EXPECT_EQ (folderContent(), "Hall.old, Hall.sapl");
 }
 
+TEST_F (RowItemTest, AReadOnlyFileIsNeitherRewrittenNorBackedUp)
+{
+    write (applicationText (500));
+    const auto original = contentOf (m_file);
+    ASSERT_TRUE (m_file.setReadOnly (true));
+    RowItem row (m_file);
+    ASSERT_TRUE (row.m_Converted);
+
+    EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::readOnly);
+    EXPECT_EQ (m_notifier.notices, juce::StringArray (RowItem::NotConvertedTitle + "|" + RowItem::ReadOnlyText));
+    EXPECT_EQ (contentOf (m_file), original);
+    EXPECT_TRUE (UserFileWriter::IsReadOnly (m_file)) << "its permissions are untouched";
+    EXPECT_EQ (folderContent(), "Hall.sapl");
+
+    // The converted document stays in the row, and the user is told once.
+    EXPECT_NE (row.m_Xml->getChildByName ("Device")->getChildByName ("ControlSelection")->getChildByName ("GPI1"), nullptr);
+    EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::nothingToDo);
+    EXPECT_EQ (m_notifier.notices.size(), 1);
+}
+
 TEST_F (RowItemTest, AFileChangedSinceItWasReadIsNotOverwritten)
 {
     write (applicationText (500));

@@ -6,6 +6,11 @@
 #include "model/XmlEncoder.h"
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 using Status = UserFileReader::Status;
@@ -157,6 +162,36 @@ TEST (UserFileReader, ReadsFilesUpToTheSizeLimit)
 
     ASSERT_TRUE (file.replaceWithText (padded (UserFileReader::MaxFileSize + 1)));
     EXPECT_EQ (UserFileReader::Read (file).status, Status::tooLarge);
+}
+
+TEST (UserFileReader, OnlyRegularFilesAreRead)
+{
+    // Named pipes and devices list as files, but opening a pipe waits for a writer and a
+    // device may never end: the list would hang at start.
+    amplora::test::ScopedTemporaryHome home;
+    const auto pipe = home.getFolder().getChildFile ("Pipe.sapl");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto linkToPipe = home.getFolder().getChildFile ("Link.sapl");
+    ASSERT_TRUE (pipe.createSymbolicLink (linkToPipe, false));
+    const auto linkToDevice = home.getFolder().getChildFile ("Zero.sapl");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (linkToDevice, false));
+
+    for (const auto& file : { pipe, linkToPipe, linkToDevice })
+    {
+        SCOPED_TRACE (file.getFileName());
+        ASSERT_TRUE (file.existsAsFile());
+        auto read = std::async (std::launch::async, [file]
+                                { return UserFileReader::Read (file).status; });
+
+        if (read.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
+        {
+            // A writer that comes and goes lets the stuck open return, so that the test can end.
+            ::close (::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY));
+            FAIL() << "the read never ended";
+        }
+
+        EXPECT_EQ (read.get(), Status::unreadable);
+    }
 }
 
 TEST (UserFileReader, ReadsEveryEmbeddedTemplateAsJuceParsesIt)

@@ -5,6 +5,7 @@
 #include "model/XmlDecoder.h"
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -82,6 +83,49 @@ TEST_F (UserFileWriterTest, ReplacesAnExistingFileWhole)
     ASSERT_EQ (UserFileWriter::WriteBytes (bytes, m_target), UserFileWriter::Result::written);
     EXPECT_EQ (contentOf (m_target), bytes);
     expectFolderHolds ({ "Hall.sapl" });
+}
+
+TEST_F (UserFileWriterTest, AReadOnlyFileIsNeverReplacedAndAReplacedOneKeepsItsPermissions)
+{
+    const auto permissions = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    };
+
+    // Directly, and through a link (whose own permissions mean nothing).
+    const auto linked = m_folder.getChildFile ("Linked.sapl");
+    ASSERT_TRUE (m_target.createSymbolicLink (linked, false));
+
+    const struct
+    {
+        int before;
+        const juce::File* written;
+        UserFileWriter::Result result;
+    } cases[] = {
+        { 0444, &m_target, UserFileWriter::Result::readOnly },
+        { 0400, &m_target, UserFileWriter::Result::readOnly },
+        { 0444, &linked, UserFileWriter::Result::readOnly },
+        { 0600, &m_target, UserFileWriter::Result::written },
+        { 0664, &linked, UserFileWriter::Result::written },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written->getFileName() + juce::String::formatted (" %o", c.before));
+        ASSERT_TRUE (m_target.deleteFile());
+        ASSERT_TRUE (m_target.replaceWithText ("the original"));
+        ASSERT_EQ (::chmod (m_target.getFullPathName().toRawUTF8(), (mode_t) c.before), 0);
+        EXPECT_EQ (UserFileWriter::IsReadOnly (*c.written), c.result == UserFileWriter::Result::readOnly);
+
+        EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("new", 3), *c.written), c.result);
+        EXPECT_EQ (m_target.loadFileAsString(), c.result == UserFileWriter::Result::written ? "new" : "the original");
+        EXPECT_EQ (permissions (m_target), c.before);
+        expectFolderHolds ({ "Hall.sapl", "Linked.sapl" });
+        ::chmod (m_target.getFullPathName().toRawUTF8(), 0644);
+    }
+
+    EXPECT_FALSE (UserFileWriter::IsReadOnly (m_folder.getChildFile ("New.sapl"))) << "a new file";
 }
 
 TEST_F (UserFileWriterTest, MissingFolderCannotBeWritten)

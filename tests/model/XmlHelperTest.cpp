@@ -3,6 +3,7 @@
 #include "model/BinaryXmlWrapper.h"
 #include "model/XmlHelper.h"
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -420,6 +421,51 @@ TEST (XmlHelper, RemoveDuplicateTagIdPairsKeepsTheFirstOfEachId)
                R"(<MODIFIER Id="22"/><EFFECT Name="Router Preset"/><CONTROLS Name="Controls" Id="0"/></TESSORA>)");
     EXPECT_EQ (oneLine (*root), before);
     EXPECT_EQ (XmlHelper::RemoveDuplicateTagIdPairs (nullptr, "EFFECT"), nullptr);
+}
+
+TEST (XmlHelper, RemoveChildrenKeepsTheOthersInTheirOrder)
+{
+    // Each child as its tag and id, or its text in quotes.
+    const auto children = [] (const juce::XmlElement& parent)
+    {
+        juce::StringArray items;
+        for (auto* child : parent.getChildIterator())
+            items.add (child->isTextElement() ? "'" + child->getText() + "'" : child->getTagName() + child->getStringAttribute ("id"));
+        return items.joinIntoString (" ");
+    };
+
+    const auto isText = [] (const juce::XmlElement& child)
+    { return child.isTextElement(); };
+    const auto none = [] (const juce::XmlElement&)
+    { return false; };
+    const auto all = [] (const juce::XmlElement&)
+    { return true; };
+
+    const struct
+    {
+        const char* document;
+        std::function<bool (const juce::XmlElement&)> shouldGo;
+        const char* expected;
+    } cases[] = {
+        { "<r>x<a id='1'/>y<b id='2'/>z<a id='3'/>w</r>", isText, "a1 b2 a3" },
+        { "<r><a id='1'/>y<b id='2'/><a id='3'/></r>", none, "a1 'y' b2 a3" },
+        { "<r><a id='1'/>y<b id='2'/></r>", all, "" },
+        { "<r/>", all, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.document);
+        auto root = parse (c.document);
+        XmlHelper::RemoveChildrenIf (*root, c.shouldGo);
+        EXPECT_EQ (children (*root), c.expected);
+    }
+
+    // By tag, whatever its case, as getChildByName finds them; what stays keeps its content.
+    auto device = parse ("<Device><Password v='1'/><Input id='0'><x/></Input><password/><PASSWORD/>t<Output id='1'/></Device>");
+    XmlHelper::RemoveChildrenWithTagName (*device, "Password");
+    EXPECT_EQ (children (*device), "Input0 't' Output1");
+    EXPECT_NE (device->getChildByName ("Input")->getChildByName ("x"), nullptr);
 }
 
 TEST (XmlHelper, ValidateFxTypeChecksTheFirstBlock)

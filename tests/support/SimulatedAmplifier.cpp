@@ -403,8 +403,11 @@ bool SimulatedAmplifier::Receive (const juce::MidiMessage& message, int session)
     m_Received.push_back ({ message, juce::Time::getMillisecondCounterHiRes() });
     ++m_Pending;
 
+    // One message at a time, in the order received, as a real amplifier works: the delay runs
+    // from its arrival or from the end of the one before, whichever is later.
     const auto delay = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (m_AnswerDelayMs));
-    m_Events.emplace (Clock::now() + delay, [this, message, session]
+    m_NextHandling = std::max (Clock::now(), m_NextHandling) + delay;
+    m_Events.emplace (m_NextHandling, [this, message, session]
                       { Handle (message, session); });
 
     if (m_LeaveBusAfter > 0 && --m_LeaveBusAfter == 0)

@@ -84,6 +84,8 @@ public:
     void Restart (Mode into);
 
     //==============================================================================
+    /** Each message is handled this long after it arrives, or after the one before it was
+        handled, whichever is later. */
     void SetAnswerDelayMs (double delayMs);
     void SetRestartDelayMs (double delayMs);
     void SetRevision (juce::uint32 revision);
@@ -248,6 +250,7 @@ private:
     bool m_UploadMatches = true;
 
     std::multimap<Clock::time_point, std::function<void()>> m_Events;
+    Clock::time_point m_NextHandling {}; // of the latest message received
     bool m_Quit = false;
 
     // Held while a message is delivered, so that a stopped input is never called back.

@@ -232,6 +232,8 @@ TEST (FirmwareUpdateWizardThreads, AnAmplifierThatLeavesBeforeUpdateIsPressedCan
 TEST (FirmwareUpdateWizardThreads, AnImageTheBootLoaderDidNotTakeIsReportedAtOnceAndCanBeTriedAgain)
 {
     SKIP_WITHOUT_DISPLAY();
+    // The link gives up long before the wizard would (never so by default), so that its report
+    // is told apart from the wizard's own time-out.
     auto timing = quickLink();
     timing.uploadFinishMs = 300;
     UpdateRig rig (900, timing);

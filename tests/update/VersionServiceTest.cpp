@@ -135,6 +135,7 @@ TEST_F (VersionService, EachAnswerGivesItsResult)
 
     const auto body = [] (const juce::String& text)
     { return LocalHttpServer::always (okAnswer (text)); };
+    const auto byteOrderMark = juce::String::fromUTF8 ("\xEF\xBB\xBF");
 
     const Case cases[] = {
         { "up to date", body (versionAnswer (revisions ("900", "927"))), librarian::UpToDate, 900, 927 },
@@ -149,6 +150,8 @@ TEST_F (VersionService, EachAnswerGivesItsResult)
         { "a prefix other than the one written", body (versionAnswer ("<b:EarliestCompatibleVersion>928</b:EarliestCompatibleVersion><b:LatestVersion>930</b:LatestVersion>")), librarian::UpToDate, 0, 0 },
         { "text beside the response element", body (envelope ("\n note <KorvaGetVersionsAndInfoResponse><KorvaGetVersionsAndInfoResult xmlns:a=\"x\">" + revisions ("900", "930") + "</KorvaGetVersionsAndInfoResult></KorvaGetVersionsAndInfoResponse>")), librarian::UpdateAvailable, 900, 930 },
         { "with declaration and line breaks", body ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + versionAnswer (revisions ("900", "930")).replace ("><", ">\r\n  <")), librarian::UpdateAvailable, 900, 930 },
+        { "starting with a byte-order mark", body (byteOrderMark + versionAnswer (revisions ("900", "930"))), librarian::UpdateAvailable, 900, 930 },
+        { "a byte-order mark before the declaration", body (byteOrderMark + "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + versionAnswer (revisions ("928", "930"))), librarian::UpdateRequired, 928, 930 },
         { "a redirect", redirectOnce, librarian::UpdateAvailable, 900, 930 },
         { "exactly the largest answer read", body (padded (librarian::HTTP::MaxResponseBytes)), librarian::UpdateAvailable, 900, 930 },
 

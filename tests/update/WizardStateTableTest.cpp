@@ -166,4 +166,8 @@ TEST (WizardTiming, DefaultsAreWhatTheUserSees)
     const LinkTiming link;
     EXPECT_EQ (link.uploadTickMs, 20);
     EXPECT_EQ (link.blockPauseMs, 20);
+
+    // The link gives up on an upload no sooner than the wizard does: else a boot loader
+    // restarting late is reported failed, and another upload can be started into it.
+    EXPECT_GE (link.uploadFinishMs, timing.passLimit * timing.passMs);
 }
