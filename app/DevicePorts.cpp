@@ -1,6 +1,7 @@
 #include "app/DevicePorts.h"
 
 #include "model/PlainInteger.h"
+#include "model/XmlHelper.h"
 
 namespace DevicePorts
 {
@@ -93,21 +94,27 @@ void writeLabel (juce::XmlElement& device, const juce::String& tag, const juce::
 
     // A document may carry several children for one port; loading shows the last, so every
     // one of them must follow the edit.
-    juce::Array<juce::XmlElement*> matches;
+    const auto isPort = [&tag, id] (const juce::XmlElement& child)
+    { return child.hasTagName (tag) && portIdOf (child) == id; };
 
-    for (auto* child : device.getChildWithTagNameIterator (tag))
-        if (portIdOf (*child) == id)
-            matches.add (child);
-
-    for (auto* child : matches)
+    if (remove)
     {
-        if (remove)
-            device.removeChildElement (child, true);
-        else
-            child->setAttribute ("label", stored);
+        XmlHelper::RemoveChildrenIf (device, isPort);
+        return;
     }
 
-    if (matches.isEmpty() && ! remove)
+    bool found = false;
+
+    for (auto* child : device.getChildWithTagNameIterator (tag))
+    {
+        if (isPort (*child))
+        {
+            child->setAttribute ("label", stored);
+            found = true;
+        }
+    }
+
+    if (! found)
     {
         auto* child = device.createNewChildElement (tag);
         child->setAttribute ("id", id);

@@ -60,7 +60,7 @@ public:
             if (m_texts.containsKey (tag))
                 XmlHelper::SetTextElement (&application, tag, m_texts[tag]);
             else
-                application.deleteAllChildElementsWithTagName (tag);
+                XmlHelper::RemoveChildrenWithTagName (application, tag);
         }
     }
 

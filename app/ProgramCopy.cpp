@@ -16,7 +16,7 @@ std::unique_ptr<juce::XmlElement> MakeProgramCopy (const juce::XmlElement* devic
     if (passwordHash.isNotEmpty())
         SetPasswordElement (*copy, passwordHash);
     else
-        copy->deleteAllChildElementsWithTagName ("Password");
+        XmlHelper::RemoveChildrenWithTagName (*copy, "Password");
 
     return copy;
 }
