@@ -13,12 +13,14 @@ CardReadback::CardReadback (AmploraCom& link,
                             const BinaryXmlWrapper& templates,
                             MessageBoxes& boxes,
                             PasswordPrompt askPassword,
-                            std::function<void()> stopSynchronisation)
+                            std::function<void()> stopSynchronisation,
+                            std::function<void()> releaseDevice)
     : m_link (link),
       m_templates (templates),
       m_boxes (boxes),
       m_askPassword (std::move (askPassword)),
-      m_stopSynchronisation (std::move (stopSynchronisation))
+      m_stopSynchronisation (std::move (stopSynchronisation)),
+      m_releaseDevice (std::move (releaseDevice))
 {
 }
 
@@ -56,12 +58,14 @@ CardReadback::Outcome CardReadback::run (juce::XmlElement& device, const DeviceI
             if (! mayTakeOver (read, info))
                 return Outcome::Unchanged;
 
+            releaseDevice();
             device = read;
             return Outcome::DeviceTakenOver;
 
         case PiloCom::ReadEmptyPreset:
             if (const auto* factory = m_templates.GetDeviceTemplate (info.getTypeId()))
             {
+                releaseDevice();
                 device = *factory;
                 return Outcome::ResetToTemplate;
             }
@@ -78,6 +82,8 @@ CardReadback::Outcome CardReadback::run (juce::XmlElement& device, const DeviceI
                 showReadFailed();
                 return Outcome::Unchanged;
             }
+
+            releaseDevice();
 
             if (auto* old = device.getChildByName (tessoraTag))
                 device.replaceChildElement (old, new juce::XmlElement (*preset));
@@ -143,4 +149,10 @@ bool CardReadback::mayTakeOver (const juce::XmlElement& read, const DeviceInfo& 
 void CardReadback::showReadFailed()
 {
     m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, "No data recieved", "The device didn't transfer its settings correctly\n");
+}
+
+void CardReadback::releaseDevice()
+{
+    if (m_releaseDevice != nullptr)
+        m_releaseDevice();
 }

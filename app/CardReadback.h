@@ -34,12 +34,15 @@ public:
 
     /** stopSynchronisation runs once the user has agreed, before anything is read: it must
         switch synchronisation off and return only when no transfer reads the element any
-        more. Every reference must outlive the readback. */
+        more. releaseDevice runs right before the element's content is replaced, and only
+        then: whatever points into the element (the setup panels) must take what it still
+        needs from it and let go. Every reference must outlive the readback. */
     CardReadback (AmploraCom& link,
                   const BinaryXmlWrapper& templates,
                   MessageBoxes& boxes,
                   PasswordPrompt askPassword,
-                  std::function<void()> stopSynchronisation = {});
+                  std::function<void()> stopSynchronisation = {},
+                  std::function<void()> releaseDevice = {});
 
     /** Reads the connected device into this card's element; info is the card's device type. */
     Outcome run (juce::XmlElement& device, const DeviceInfo& info);
@@ -48,10 +51,12 @@ private:
     /** The read element may replace the card's: the right model, and the password if any. */
     bool mayTakeOver (const juce::XmlElement& read, const DeviceInfo& info);
     void showReadFailed();
+    void releaseDevice();
 
     AmploraCom& m_link;
     const BinaryXmlWrapper& m_templates;
     MessageBoxes& m_boxes;
     PasswordPrompt m_askPassword;
     std::function<void()> m_stopSynchronisation;
+    std::function<void()> m_releaseDevice;
 };

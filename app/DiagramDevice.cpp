@@ -259,7 +259,7 @@ void DiagramDevice::getSettings()
 {
     const auto askPassword = [this]
     { return passwordDialog().ask (this); };
-    CardReadback readback (*m_Com, *m_Templates, m_Boxes, askPassword, onReadbackStarting);
+    CardReadback readback (*m_Com, *m_Templates, m_Boxes, askPassword, onReadbackStarting, onContentReleasing);
     takeReadback (readback.run (*m_Device, m_DevInfo));
 }
 

@@ -95,6 +95,11 @@ public:
         element any more. The diagram sets it. */
     std::function<void()> onReadbackStarting;
 
+    /** Called right before a readback replaces this card's element, and only then: whatever
+        was built on the element must take what it still needs from it and let go. The
+        diagram sets it. */
+    std::function<void()> onContentReleasing;
+
     /** The body's outline: orange for the selected synchronisation target, the accent for
         the selected card, silver otherwise. */
     static juce::Colour outlineColour (bool selected, bool syncMode, juce::Colour accent);

@@ -72,7 +72,15 @@ DiagramDevice* DiagramView::addCard (juce::XmlElement* device, const DeviceInfo&
     card->onReadbackStarting = [this, card]
     { m_Listeners.call ([this, card] (Listener& l)
                         { l.readbackStarting (this, *card); }); };
+    card->onContentReleasing = [this, card]
+    { tellReleasing (*card); };
     return card;
+}
+
+void DiagramView::tellReleasing (DiagramDevice& card)
+{
+    m_Listeners.call ([this, &card] (Listener& l)
+                      { l.deviceReleasing (this, card); });
 }
 
 void DiagramView::addListener (Listener* listener)
@@ -283,6 +291,7 @@ void DiagramView::deleteSelectedDevice()
         return;
 
     auto* card = m_Cards[index];
+    tellReleasing (*card);
     card->removeChangeListener (this);
     m_Changed = true;
 

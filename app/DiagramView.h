@@ -32,6 +32,12 @@ public:
             Device element is still alive during this call and freed right after it. */
         virtual void diagramViewChanged (DiagramView*) {}
 
+        /** The content of this card's Device element is about to be replaced (a readback) or
+            the element removed (the card is deleted). Whatever was built on the element takes
+            what it still needs from it and lets go now; diagramViewChanged follows once the
+            new content is in place. */
+        virtual void deviceReleasing (DiagramView*, DiagramDevice&) {}
+
         /** The user has agreed to read this card's settings back; nothing is read yet.
             Switch synchronisation off and return only when no transfer reads the card's
             Device element any more: the readback replaces it next. */
@@ -96,6 +102,7 @@ public:
 
 private:
     DiagramDevice* addCard (juce::XmlElement* device, const DeviceInfo& info);
+    void tellReleasing (DiagramDevice& card);
     void showAddMenu();
 
     /** Scrolls the viewport showing the view (if any) so that the selected card is whole in

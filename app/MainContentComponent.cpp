@@ -330,10 +330,7 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
 void MainContentComponent::diagramViewChanged (DiagramView*)
 {
     syncEnable (false);
-
-    // The outgoing panels' edits are counted before the panels go.
-    checkForChanges();
-    m_panels.clear();
+    releasePanels();
 
     const auto* card = m_diagramView != nullptr ? m_diagramView->getSelectedDevice() : nullptr;
 
@@ -365,6 +362,20 @@ void MainContentComponent::diagramViewChanged (DiagramView*)
     updateDeviceButtons();
     checkForMatrixDisabled();
     resized();
+}
+
+void MainContentComponent::deviceReleasing (DiagramView*, DiagramDevice& card)
+{
+    // The panels point into the selected card's element.
+    if (&card == selectedCard())
+        releasePanels();
+}
+
+void MainContentComponent::releasePanels()
+{
+    // Their edits are counted while their element is still whole; afterwards none is asked.
+    checkForChanges();
+    m_panels.clear();
 }
 
 void MainContentComponent::selectionChanged (SetupTabSelector* tabSelector)

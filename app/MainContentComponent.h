@@ -110,6 +110,7 @@ public:
     void selectionChanged (SetupTabSelector* tabSelector) override;
     void diagramViewChanged (DiagramView* view) override;
     void readbackStarting (DiagramView* view, DiagramDevice& card) override;
+    void deviceReleasing (DiagramView* view, DiagramDevice& card) override;
     bool keyPressed (const juce::KeyPress& key) override;
 
     int getNumRows() override;
@@ -141,6 +142,8 @@ private:
         first unless told), which builds the panels (force: even when the new view would not
         report it). */
     void showDocument (const juce::XmlElement& document, bool force, int cardIndex = 0);
+    /** Counts the panels' edits, then lets the panels go: before their element changes. */
+    void releasePanels();
     /** The setup panel that the tab selector chooses, or null while there are none. */
     SetupComponent* shownPanel() const noexcept { return m_panels[m_currentTab]; }
     /** Ends every label edit still open on the cards, keeping what was typed. */

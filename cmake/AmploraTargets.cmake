@@ -18,14 +18,6 @@ else()
     endif()
 endif()
 
-# Address and undefined-behaviour checks on our own code (the JUCE library stays as it is).
-option(AMPLORA_SANITIZE "Build our code and tests with AddressSanitizer and UBSan" OFF)
-if(AMPLORA_SANITIZE)
-    target_compile_options(amplora_warnings INTERFACE
-        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    target_link_options(amplora_warnings INTERFACE -fsanitize=address,undefined)
-endif()
-
 # Everything under resources/ (but the scripts and notes that make it) is compiled in as
 # named binary resources: "templates/foo.xml" becomes BinaryData::foo_xml.
 file(GLOB_RECURSE AMPLORA_RESOURCE_FILES CONFIGURE_DEPENDS

@@ -51,3 +51,10 @@ set_target_properties(amplora_juce PROPERTIES
 
 # The curl module adds one deprecation warning of its own; the module code is not ours to fix.
 target_compile_options(amplora_juce PRIVATE -w)
+
+# In the sanitizer build JUCE's undefined-behaviour checks may recover, so that the few of its
+# own that tests/ubsan.supp names are let through; any other report still ends the test
+# (scripts/test runs with halt_on_error). Our code keeps checks that never recover.
+if(AMPLORA_SANITIZE)
+    target_compile_options(amplora_juce PRIVATE -fsanitize-recover=undefined)
+endif()

@@ -11,7 +11,14 @@
     (what the amplifier receives). It never sends anything itself.
 
     The main window polls touched() to drive synchronisation and asks hasChanged() to know
-    whether the document needs saving. The Device element must outlive the panel. */
+    whether the document needs saving.
+
+    A panel keeps pointers into its Device element, so the element, and the children it was
+    built on, must outlive it. The main window guarantees that: it owns the panels, builds
+    them on the selected card's element, and lets them go (after asking hasChanged()) before
+    anything replaces or removes that element's content: the diagram tells it before a
+    readback writes the element or a card is deleted (DiagramView::Listener::deviceReleasing),
+    and it drops them itself before it replaces or closes the document. */
 class SetupComponent : public juce::Component
 {
 public:

@@ -117,6 +117,11 @@ struct Readback
             {
                 ++m_stops;
                 EXPECT_TRUE (m_device.amplifier.GetReceived (DeviceCommand::ReadAuxData).empty()) << "stopped before reading";
+            },
+            [this]
+            {
+                ++m_releases;
+                m_atRelease = m_card->toString();
             });
         return readback.run (*m_card, info);
     }
@@ -140,6 +145,8 @@ struct Readback
     juce::XmlElement m_application { "Application" };
     juce::XmlElement* m_card = nullptr;
     int m_prompts = 0, m_stops = 0;
+    int m_releases = 0;
+    juce::String m_atRelease; ///< the card's element when the readback let it go
 };
 
 } // namespace
@@ -193,6 +200,13 @@ TEST (Readback, DecisionTable)
         const bool agreed = ! c.answers.empty() && c.answers.front() == 1;
         EXPECT_EQ (test.m_stops, agreed ? 1 : 0);
         EXPECT_EQ (test.readAnything(), agreed);
+
+        // Whatever points into the element lets go right before it is replaced, and only then.
+        EXPECT_EQ (test.m_releases, c.outcome == Outcome::Unchanged ? 0 : 1);
+        if (test.m_releases > 0)
+        {
+            EXPECT_EQ (test.m_atRelease, before);
+        }
 
         switch (c.outcome)
         {

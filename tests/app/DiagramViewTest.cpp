@@ -24,7 +24,8 @@ const char* const threeDevices = R"(<Application>
     <Device name="A" model="KORVA"/><Device name="B" model="KORVA M"/><Device name="C" model="KORVA 70"/>
   </Application>)";
 
-/** Counts the notifications and remembers what was selected at each. */
+/** Counts the notifications and remembers what was selected at each, and which cards'
+    elements were let go. */
 struct RecordingListener : DiagramView::Listener
 {
     void diagramViewChanged (DiagramView* view) override
@@ -35,8 +36,15 @@ struct RecordingListener : DiagramView::Listener
             onChange();
     }
 
-    juce::StringArray selectedNames;
-    std::function<void()> onChange;
+    void deviceReleasing (DiagramView*, DiagramDevice& card) override
+    {
+        releasedNames.add (card.getXml()->getStringAttribute ("name"));
+        if (onReleasing)
+            onReleasing();
+    }
+
+    juce::StringArray selectedNames, releasedNames;
+    std::function<void()> onChange, onReleasing;
 };
 
 class DiagramViewTest : public ::testing::Test
@@ -252,14 +260,14 @@ TEST_F (DiagramViewTest, DeleteAsksThenRemovesTheDeviceAndSelectsTheOneBefore)
     {
         int selected;
         int answer;
-        juce::StringArray cards, documentAfter, told;
+        juce::StringArray cards, documentAfter, told, released;
     };
 
     const Case cases[] = {
-        { 0, 1, { "1:B", "2:C" }, { "B", "C" }, { "B" } },
-        { 1, 1, { "1:A", "2:C" }, { "A", "C" }, { "A" } },
-        { 2, 1, { "1:A", "2:B" }, { "A", "B" }, { "B" } },
-        { 1, 0, { "1:A", "2:B", "3:C" }, { "A", "B", "C" }, {} },
+        { 0, 1, { "1:B", "2:C" }, { "B", "C" }, { "B" }, { "A" } },
+        { 1, 1, { "1:A", "2:C" }, { "A", "C" }, { "A" }, { "B" } },
+        { 2, 1, { "1:A", "2:B" }, { "A", "B" }, { "B" }, { "C" } },
+        { 1, 0, { "1:A", "2:B", "3:C" }, { "A", "B", "C" }, {}, {} },
     };
 
     for (const auto& c : cases)
@@ -268,6 +276,7 @@ TEST_F (DiagramViewTest, DeleteAsksThenRemovesTheDeviceAndSelectsTheOneBefore)
         auto& v = build (threeDevices);
         v.selectDevice (c.selected, true);
         listener.selectedNames.clear();
+        listener.releasedNames.clear();
         boxes.shown.clear();
         boxes.answer (c.answer);
 
@@ -281,6 +290,7 @@ TEST_F (DiagramViewTest, DeleteAsksThenRemovesTheDeviceAndSelectsTheOneBefore)
         EXPECT_EQ (cardNumbers(), c.cards);
         EXPECT_EQ (documentDevices(), c.documentAfter);
         EXPECT_EQ (listener.selectedNames, c.told);
+        EXPECT_EQ (listener.releasedNames, c.released);
         EXPECT_EQ (v.hasChanged(), c.answer == 1);
         EXPECT_EQ (v.getHeight(), 210 * v.getNumCards() + 40);
     }
@@ -291,10 +301,19 @@ TEST_F (DiagramViewTest, TheDeletedElementOutlivesTheListenersRebuild)
     auto& v = build (threeDevices);
     v.selectDevice (0, true);
     auto* deleted = v.getSelectedDeviceXml();
-    bool checked = false;
+    bool released = false, checked = false;
+
+    // Told while the element is still the document's, before anything changed.
+    listener.onReleasing = [&]
+    {
+        released = true;
+        EXPECT_TRUE (application->containsChildElement (deleted));
+        EXPECT_EQ (v.getNumCards(), 3);
+    };
 
     listener.onChange = [&]
     {
+        EXPECT_TRUE (released);
         checked = true;
         EXPECT_FALSE (application->containsChildElement (deleted));
         EXPECT_EQ (deleted->getStringAttribute ("name"), "A");

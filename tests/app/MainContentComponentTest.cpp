@@ -3,7 +3,7 @@
 #include "app/MainContentComponent.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
-#include "support/EditingPanel.h"
+#include "support/PanelEdits.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
 #include "support/Snapshots.h"
@@ -48,7 +48,6 @@ struct MainWindowListTest : ::testing::Test
 
     MainContentComponent& open()
     {
-        panel = nullptr;
         window = std::make_unique<MainContentComponent> (boxes, saveDialog);
         return *window;
     }
@@ -58,25 +57,15 @@ struct MainWindowListTest : ::testing::Test
     /** An edit of the loaded document: a device added in the diagram. */
     void edit() { ASSERT_NE (window->getDiagramView()->addDevice (0), nullptr); }
 
-    /** An edit in a setup panel (a stand-in for the real ones from here on). */
-    void editPanel()
-    {
-        if (panel == nullptr)
-            window->setPanelFactory (amplora::test::EditingPanel::factory (panel));
+    /** An edit in the real INPUTS panel of the first device. */
+    void editPanel() { ASSERT_NE (amplora::test::editInputPreset (*window), ""); }
 
-        ASSERT_NE (panel, nullptr);
-        panel->edit();
-    }
-
-    /** The edited value of the loaded document's first preset parameter, as a panel edit
-        changes it, in this document. */
+    /** What the first device of this document records for its first input, as a panel edit
+        changes it. */
     static juce::String editedValue (const juce::XmlElement* application)
     {
         const auto* device = application != nullptr ? application->getChildByName ("Device") : nullptr;
-        const auto* preset = device != nullptr ? device->getChildByName ("TESSORA") : nullptr;
-        const auto* block = preset != nullptr ? preset->getFirstChildElement() : nullptr;
-        const auto* parameter = block != nullptr ? block->getChildByName ("PARAMETER") : nullptr;
-        return parameter != nullptr ? parameter->getStringAttribute ("StepValue") : "-";
+        return device != nullptr ? amplora::test::recordedInputPreset (*device) : "-";
     }
 
     enum class Edit
@@ -95,8 +84,6 @@ struct MainWindowListTest : ::testing::Test
             editPanel();
         return editedValue (window->getApplication());
     }
-
-    amplora::test::EditingPanel* panel = nullptr;
 
     juce::String loadedTitle() const { return titleOf (window->getApplication()); }
     juce::String rowTitle (int row) const { return ApplicationList::titleOf (*window->getRows()[row]); }

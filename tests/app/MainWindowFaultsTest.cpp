@@ -11,8 +11,8 @@
 #include "model/SharedInfo.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/DesktopLock.h"
-#include "support/EditingPanel.h"
 #include "support/ModalScript.h"
+#include "support/PanelEdits.h"
 #include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
@@ -20,7 +20,6 @@
 #include "support/TestSupport.h"
 
 using amplora::test::ConnectedAmplifier;
-using amplora::test::EditingPanel;
 using amplora::test::ModalScript;
 using amplora::test::ScriptedMessageBoxes;
 using amplora::test::SimulatedAmplifier;
@@ -36,7 +35,7 @@ juce::String titleOf (const juce::XmlElement* application)
     return application == nullptr ? "-" : application->getChildElementAllSubText ("Title", "N/A");
 }
 
-/** The main window's content with every box and dialog scripted, the stand-in panels, and a
+/** The main window's content with every box and dialog scripted, its real panels, and a
     simulated amplifier (unplugged until connect) behind the shared device link. */
 class MainWindowFaults : public ::testing::Test
 {
@@ -47,7 +46,6 @@ protected:
         bus.Attach (otherModel);
         content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
                                     { return onPasswordAsked(); } });
-        content.setPanelFactory (EditingPanel::factory (panel));
     }
 
     ~MainWindowFaults() override
@@ -112,6 +110,9 @@ protected:
     DiagramDevice& card (int index) { return *diagram().getCard (index); }
     DiagramDevice& selectedCard() { return *diagram().getSelectedDevice(); }
 
+    /** An edit in the selected card's INPUTS panel, as a user makes it. */
+    void editPanel() { ASSERT_NE (amplora::test::editInputPreset (content), ""); }
+
     /** Programs the selected card and switches synchronisation on. */
     void programWithSynchronisation()
     {
@@ -161,7 +162,6 @@ protected:
     std::optional<juce::String> password;
     std::function<void()> whilePasswordAsked;
     int passwordAsked = 0;
-    EditingPanel* panel = nullptr;
     MainContentComponent content { boxes, saveDialog };
     juce::SharedResourcePointer<AmploraCom> link;
 };
@@ -273,7 +273,7 @@ TEST_F (MainWindowFaults, EditsOnACardStillCountAfterAnotherCardIsSelected)
 {
     load ("Meeting Rooms");
     ASSERT_EQ (diagram().getNumCards(), 2);
-    panel->edit();
+    editPanel();
 
     diagram().selectDevice (1, false);
     EXPECT_TRUE (content.hasUnsavedChanges());
@@ -438,7 +438,7 @@ TEST_F (MainWindowSyncThreads, AFailedSynchronisationIsSentAgainAndGivenUpAfterT
         { false, false, true },
     };
 
-    panel->edit();
+    editPanel();
 
     for (size_t i = 0; i < std::size (ticks); ++i)
     {
@@ -453,7 +453,7 @@ TEST_F (MainWindowSyncThreads, AFailedSynchronisationIsSentAgainAndGivenUpAfterT
     EXPECT_TRUE (boxes.shown.empty());
 
     // Three failures in a row: the amplifier is not sent the device a fourth time.
-    panel->edit();
+    editPanel();
     for (int failure = 1; failure <= 3; ++failure)
     {
         amplifier.ClearReceived();
@@ -476,7 +476,7 @@ TEST_F (MainWindowSyncThreads, SavingWhileSynchronisedKeepsTheCardAndTheSynchron
     load ("Meeting Rooms");
     diagram().selectDevice (1, false);
     programWithSynchronisation();
-    panel->edit(); // not sent yet when the save comes
+    editPanel(); // not sent yet when the save comes
 
     saveDialog.saveTo (applicationFolder().getChildFile ("Rooms"));
     content.saveCurrentApplication();
@@ -498,7 +498,7 @@ TEST_F (MainWindowSyncThreads, SavingWhileSynchronisedKeepsTheCardAndTheSynchron
     EXPECT_NE (card (0).getXml()->getStringAttribute ("name"), card (1).getXml()->getStringAttribute ("name"));
 
     // A close that is cancelled leaves synchronisation on; a confirmed one ends it.
-    panel->edit();
+    editPanel();
     boxes.answer (cancelButton);
     EXPECT_FALSE (content.confirmClose());
     EXPECT_TRUE (content.isSyncEnabled());

@@ -7,7 +7,7 @@
 #include "device/SettingsBlob.h"
 #include "model/PasswordHash.h"
 #include "support/ConnectedAmplifier.h"
-#include "support/EditingPanel.h"
+#include "support/PanelEdits.h"
 #include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
@@ -42,7 +42,6 @@ protected:
         amplifier.SetSerialNumber (serialNumber);
         content.setDeviceDialogs ({ &programmingDone, &wizard, [this]
                                     { ++passwordAsked; return password; } });
-        content.setPanelFactory (amplora::test::EditingPanel::factory (panel));
     }
 
     ~ProgramActionThreads() override { amplifier.Unplug(); }
@@ -74,8 +73,7 @@ protected:
     /** An edit in the selected card's panel, and the tick that would send it. */
     void editAndTick()
     {
-        ASSERT_NE (panel, nullptr);
-        panel->edit();
+        ASSERT_NE (amplora::test::editInputPreset (content), "");
         content.timerCallback();
     }
 
@@ -100,7 +98,6 @@ protected:
     ScriptedWizard wizard;
     std::optional<juce::String> password;
     int passwordAsked = 0;
-    amplora::test::EditingPanel* panel = nullptr;
     MainContentComponent content { boxes };
     juce::SharedResourcePointer<AmploraCom> m_link;
 };
@@ -198,9 +195,7 @@ TEST_F (ProgramActionThreads, SynchronisationSendsEditsWithTheLockOfItsProgram)
     EXPECT_FALSE (content.isThreadRunning());
     EXPECT_EQ (framesSent (DeviceCommand::TessoraData), 0);
 
-    ASSERT_NE (panel, nullptr);
-    panel->edit();
-    content.timerCallback();
+    editAndTick();
     ASSERT_TRUE (content.waitForThreadToExit (10000));
     EXPECT_GT (framesSent (DeviceCommand::TessoraData), 0);
 

@@ -1,6 +1,7 @@
 // The program's real window with an amplifier attached the way the program finds a real one:
 // on the USB registry and the MIDI ports behind the one shared device link. Every dialog and
-// message box is the real one, answered by a script as a user would.
+// message box is the real one, answered by a script as a user would, and so are the setup
+// panels.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include "app/AmploraApplication.h"
 #include "app/MainContentComponent.h"
 #include "app/ProgramCopy.h"
-#include "app/SetupPanels.h"
 #include "device/DeviceCommand.h"
 #include "device/SettingsBlob.h"
 #include "device/TessoraCodec.h"
@@ -19,8 +19,8 @@
 #include "panels/MatrixComponent.h"
 #include "panels/OutputComponent.h"
 #include "support/ConnectedAmplifier.h"
-#include "support/EditingPanel.h"
 #include "support/ModalScript.h"
+#include "support/PanelEdits.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
 
@@ -62,7 +62,6 @@ protected:
         window = std::make_unique<AmploraApplication::MainWindow>();
         content = dynamic_cast<MainContentComponent*> (window->getContentComponent());
         ASSERT_NE (content, nullptr);
-        content->setPanelFactory (amplora::test::EditingPanel::factory (panel));
     }
 
     void TearDown() override
@@ -154,7 +153,6 @@ protected:
     BaseCom::ScopedServices services { amplifier, amplifier, quickLink() };
     std::unique_ptr<AmploraApplication::MainWindow> window;
     MainContentComponent* content = nullptr;
-    amplora::test::EditingPanel* panel = nullptr;
 };
 } // namespace
 
@@ -192,8 +190,7 @@ TEST_F (EndToEnd, SynchronisationFollowsEditsUntilTheAmplifierLeaves)
     shot ("sync-enabled");
 
     const auto before = amplifier.GetStoredData (DeviceCommand::TessoraData);
-    ASSERT_NE (panel, nullptr);
-    panel->edit();
+    ASSERT_NE (amplora::test::editInputPreset (*content), "");
     EXPECT_TRUE (waitFor ([&]
                           { return amplifier.GetStoredData (DeviceCommand::TessoraData) != before; },
                           1500))
@@ -289,14 +286,6 @@ TEST_F (EndToEnd, AnAmplifierInItsBootLoaderOffersTheUpdate)
 class PanelsEndToEnd : public EndToEnd
 {
 protected:
-    void SetUp() override
-    {
-        EndToEnd::SetUp();
-
-        if (! IsSkipped())
-            content->setPanelFactory (makeSetupPanels);
-    }
-
     using Stored = std::pair<juce::MemoryBlock, juce::MemoryBlock>;
 
     Stored stored() const { return { amplifier.GetStoredData (DeviceCommand::TessoraData), amplifier.GetStoredData (DeviceCommand::AuxData) }; }

@@ -5,7 +5,10 @@
 namespace amplora::test
 {
 /** A setup panel as a user edits it, standing in for the real ones: each edit steps the first
-    parameter of the device's first preset block and flags the panel, as a real edit would. */
+    parameter of the device's first preset block and flags the panel, as a real edit would.
+    It keeps no pointer into the device element, so it cannot show what the real panels do
+    when that element is replaced: window tests of readback, card and row changes, deleting
+    and synchronisation edit through the real panels (support/PanelEdits.h). */
 class EditingPanel final : public SetupComponent
 {
 public:
