@@ -90,6 +90,13 @@ public:
 
     void setDeviceDialogs (DeviceDialogs dialogs) { m_deviceDialogs = std::move (dialogs); }
 
+    /** Told of each step of the window's tick that synchronisation runs on the message thread,
+        with when it began and ended (Time::getMillisecondCounterHiRes), so that a benchmark can
+        name the step that held the thread. */
+    using StepObserver = std::function<void (const char* step, double startMs, double endMs)>;
+
+    void setStepObserver (StepObserver observer) { m_stepObserver = std::move (observer); }
+
     /** Builds the setup panels of the selected device, in tab order, into the list. */
     using PanelFactory = std::function<void (juce::OwnedArray<SetupComponent>& panels,
                                              juce::XmlElement& device,
@@ -170,6 +177,9 @@ private:
     bool followSyncOutcome();
     /** Asks a running synchronisation transfer to stop between frames and waits for it. */
     void waitForSyncTransfer();
+    /** Runs one step of the tick, telling the step observer how long it took. */
+    template <typename Step>
+    auto timedStep (const char* name, Step&& step);
     /** The self test behind Ctrl+Shift+F7. */
     void runSelfTest();
 
@@ -227,6 +237,7 @@ private:
     bool m_syncResendDue = false; ///< the amplifier may not hold what the window shows
     DeviceDialogs m_deviceDialogs;
     PanelFactory m_panelFactory = makeSetupPanels;
+    StepObserver m_stepObserver;
     bool m_newerFilesMessagePending = true;
 
     /** Set while the program changes the list's selection itself, so that it loads nothing. */

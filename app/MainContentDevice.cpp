@@ -16,6 +16,23 @@ const juce::String serialUnknownText { "The serial number of the connected Korva
 } // namespace
 
 //==============================================================================
+template <typename Step>
+auto MainContentComponent::timedStep (const char* name, Step&& step)
+{
+    if (m_stepObserver == nullptr)
+        return step();
+
+    struct Report
+    {
+        ~Report() { observer (name, startMs, juce::Time::getMillisecondCounterHiRes()); }
+        const StepObserver& observer;
+        const char* name;
+        double startMs;
+    } report { m_stepObserver, name, juce::Time::getMillisecondCounterHiRes() };
+
+    return step();
+}
+
 void MainContentComponent::buttonClicked (juce::Button* button)
 {
     if (button == m_saveButton.get())
@@ -61,7 +78,8 @@ void MainContentComponent::timerCallback()
     // Another connection since the follow-up (the amplifier may even have been swapped between
     // two ticks) is followed up again.
     if (m_followedConnection != m_com->GetConnectionNumber())
-        followUpConnection();
+        timedStep ("connection follow-up", [this]
+                   { followUpConnection(); });
 
     if (m_syncEnabled && ! isThreadRunning())
     {
@@ -72,7 +90,10 @@ void MainContentComponent::timerCallback()
             return;
 
         // touched() first: it clears the flags even when a resend is due anyway.
-        if (touched() || m_syncResendDue)
+        const bool edited = timedStep ("poll of the panels", [this]
+                                       { return touched(); });
+
+        if (edited || m_syncResendDue)
             startSyncTransfer();
     }
 }
@@ -305,10 +326,12 @@ void MainContentComponent::startSyncTransfer()
 
     // The thread sends a copy made here, prepared as Program prepares its own, so that edits,
     // saving and readback never meet a transfer reading the document.
-    m_syncCopy = MakeProgramCopy (card->getXml(), m_syncPasswordHash);
+    m_syncCopy = timedStep ("copy for the transfer", [this, card]
+                            { return MakeProgramCopy (card->getXml(), m_syncPasswordHash); });
     m_syncResendDue = false;
     card->showSyncing (true);
-    startThread (juce::Thread::Priority::normal);
+    timedStep ("start of the Program Thread", [this]
+               { startThread (juce::Thread::Priority::normal); });
 }
 
 void MainContentComponent::waitForSyncTransfer()

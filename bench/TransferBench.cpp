@@ -30,6 +30,10 @@ int main (int argc, char* argv[])
 
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // "--sync" runs the synchronisation figure alone, for working on the window's stalls.
+    if (argc == 2 && juce::String (argv[1]) == "--sync")
+        return RunSyncStallBench() ? 0 : 1;
+
     const auto product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);
     SimulatedAmplifier amplifier (product);
     amplifier.SetAnswerDelayMs (answerDelayMs);
