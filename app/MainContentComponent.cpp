@@ -483,6 +483,7 @@ void MainContentComponent::saveCurrentApplication()
     const int cardIndex = m_diagramView != nullptr ? juce::jmax (0, m_diagramView->getSelectedIndex()) : 0;
     const bool wasSyncing = m_syncEnabled;
     const auto syncPasswordHash = m_syncPasswordHash;
+    const int syncConnection = m_syncConnection;
 
     // A transfer under way ends on its own rather than cut short; what it did not carry yet
     // goes at the next tick.
@@ -497,7 +498,8 @@ void MainContentComponent::saveCurrentApplication()
 
     const auto* card = m_diagramView->getSelectedDevice();
 
-    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId()))
+    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId())
+        && m_com->GetConnectionNumber() == syncConnection)
     {
         m_syncPasswordHash = syncPasswordHash;
         syncEnable (true);

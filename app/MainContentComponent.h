@@ -175,8 +175,12 @@ private:
         sent again; after MaxSyncFailures in a row synchronisation is switched off and the user
         told. False when it was switched off. */
     bool followSyncOutcome();
-    /** Asks a running synchronisation transfer to stop between frames and waits for it. */
+    /** Asks a running synchronisation transfer to stop (it stops only if it has not begun)
+        and waits for it to end. */
     void waitForSyncTransfer();
+    /** Once the transfer last started has ended: its card no longer shows it, and the buttons
+        are free again. */
+    void showTransferEnded();
     /** Runs one step of the tick, telling the step observer how long it took. */
     template <typename Step>
     auto timedStep (const char* name, Step&& step);
@@ -224,6 +228,9 @@ private:
     std::optional<juce::uint32> m_deviceSerial; ///< read once per connection; none when unreadable
     bool m_updateOffered = false; ///< the Program button offers a firmware update
     juce::String m_syncPasswordHash; ///< the lock of the Program that started synchronisation
+    int m_syncConnection = 0; ///< the link's connection that synchronisation programs
+    juce::Component::SafePointer<DiagramDevice> m_sendingCard; ///< whose transfer is shown
+    bool m_transferShown = false; ///< from the start of a transfer to the tick after its end
     std::unique_ptr<juce::XmlElement> m_syncCopy; ///< what the Program Thread sends; set only while it is idle
     enum class SyncOutcome
     {
