@@ -242,5 +242,24 @@ bool RunSyncStallBench()
     for (const auto& [name, ms] : longestByName)
         std::printf ("        %6.1f ms  %s\n", ms, name.toRawUTF8());
 
-    return transfers > 0;
+    // "Sync Enabled" clicked while an edit's preset goes out: the transfer finishes on its
+    // own, and the click should not wait for it.
+    amplifier.ClearReceived();
+    userEdits.front().make();
+
+    for (int round = 0; round < 200 && amplifier.GetReceived (DeviceCommand::TessoraData).empty(); ++round)
+        loop->runDispatchLoopUntil (5);
+
+    const bool underWay = window.isThreadRunning();
+    const auto clicked = juce::Time::getMillisecondCounterHiRes();
+    window.programSelectedDevice();
+    const auto clickMs = juce::Time::getMillisecondCounterHiRes() - clicked;
+    const bool stopped = ! window.isSyncEnabled();
+    window.waitForThreadToExit (5000);
+
+    std::printf ("        %6.1f ms  \"Sync Enabled\" clicked while a preset went out%s\n",
+                 clickMs,
+                 underWay && stopped ? "" : " (FAILED: no transfer was under way, or it did not stop)");
+
+    return transfers > 0 && underWay && stopped;
 }
