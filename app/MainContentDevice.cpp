@@ -421,7 +421,9 @@ bool MainContentComponent::followSyncOutcome()
 
 void MainContentComponent::readbackStarting (DiagramView*, DiagramDevice&)
 {
+    // The readback holds the window anyway, and reads what the transfer leaves behind.
     syncEnable (false);
+    waitForSyncTransfer();
 }
 
 //==============================================================================
@@ -460,6 +462,8 @@ void MainContentComponent::runSelfTest()
 
     if (m_syncEnabled)
         syncEnable (false);
+
+    waitForSyncTransfer();
 
     if (m_com->RunDeviceDataSelfTest())
         m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, "Success", "Test successful!");

@@ -32,10 +32,34 @@ protected:
     {
         bus.Attach (amplifier);
         bus.Attach (otherModel);
+
+        amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSvnRev, [this] (const SysexMessage&, const juce::MidiMessage&)
+                              {
+                                  if (answerHeld)
+                                      answerReleased.wait (10000);
+
+                                  const auto revision = amplifier.GetRevision();
+                                  amplifier.Answer (DeviceCommand::SvnRev, { (juce::uint8) revision, (juce::uint8) (revision >> 8), (juce::uint8) (revision >> 16), (juce::uint8) (revision >> 24) }); });
+    }
+
+    /** Until released, the amplifier holds its answer to the question that ends every
+        transfer (is it still there?): the transfer stays under way however slowly the window
+        works meanwhile. */
+    void holdTheTransferOpen()
+    {
+        answerReleased.reset();
+        answerHeld = true;
+    }
+
+    void releaseTheTransfer()
+    {
+        answerHeld = false;
+        answerReleased.signal();
     }
 
     ~SyncStopThreads() override
     {
+        releaseTheTransfer();
         window.reset();
         amplifier.Unplug();
         otherModel.Unplug();
@@ -46,6 +70,7 @@ protected:
         auto timing = SimulatedAmplifier::FastTiming();
         timing.idleTickMs = 5;
         timing.framePauseMs = 10; // a preset of some 30 frames: a stop lands in its midst
+        timing.maxPolls = 10000; // an answer held by the test is still awaited
         return timing;
     }
 
@@ -207,6 +232,8 @@ protected:
     amplora::test::ScriptedWizard wizard;
     juce::SharedResourcePointer<AmploraCom> link;
     std::unique_ptr<MainContentComponent> window;
+    std::atomic<bool> answerHeld { false };
+    juce::WaitableEvent answerReleased { true };
 };
 } // namespace
 
@@ -243,6 +270,9 @@ TEST_F (SyncStopThreads, EveryWayOfEndingSynchronisationMidPresetLeavesTheAmplif
         const auto [framesAtStop, presetFrames] = presetFramesArrived();
         EXPECT_LT (framesAtStop, presetFrames) << "the preset went out before the stop";
 
+        if (c.showsSending)
+            holdTheTransferOpen();
+
         switch (c.stop)
         {
             case Stop::syncEnabledClicked:
@@ -277,6 +307,8 @@ TEST_F (SyncStopThreads, EveryWayOfEndingSynchronisationMidPresetLeavesTheAmplif
             // The card that was sent shows it while it is there.
             for (int index = 0; index < window->getDiagramView()->getNumCards(); ++index)
                 EXPECT_EQ (card (index).isSyncing(), index == 0 && c.stop != Stop::anotherApplication) << "card " << index + 1;
+
+            releaseTheTransfer();
         }
 
         if (c.stop == Stop::closedAnsweredNo)
