@@ -77,8 +77,9 @@ private:
     double m_lastMs = 0, m_lastCpuMs = 0;
 };
 
-/** What held the thread through the stall: a named step that covers at least half of it,
-    else whether the thread ran (the framework's own work) or waited for the system. */
+/** What held the thread through the stall: a named step that covers at least half of it;
+    else what the thread did beyond the probe's own period: run (the framework's own work),
+    or wait without running. */
 juce::String causeOf (const StallProbe& probe, const std::vector<Step>& steps)
 {
     const auto& stall = probe.longest;
@@ -91,13 +92,16 @@ juce::String causeOf (const StallProbe& probe, const std::vector<Step>& steps)
             return step.name + juce::String::formatted (" (it took %.1f ms)", step.lengthMs());
     }
 
-    if (probe.longestRanMs >= stall.lengthMs() / 2)
-        return juce::String::formatted ("no named step: the thread ran %.1f ms of it in the framework's own work (painting, timers)",
-                                        probe.longestRanMs);
+    const auto ranMs = probe.longestRanMs;
+    const auto waitedMs = juce::jmax (0.0, stall.lengthMs() - stallProbeMs - ranMs);
+    const auto cause = ranMs >= waitedMs ? "the framework's own work (painting, timers)"
+                                         : "the thread was not running (other work had the processors, or the framework's timer thread was late)";
 
-    return juce::String::formatted ("no named step: the thread ran only %.1f ms of it and otherwise waited for the system, "
-                                    "whose other work had the processors",
-                                    probe.longestRanMs);
+    return juce::String::formatted ("no named step; beyond the probe's %d ms period the thread ran %.1f ms and waited %.1f ms: %s",
+                                    stallProbeMs,
+                                    ranMs,
+                                    waitedMs,
+                                    cause);
 }
 
 juce::String loadAverage()

@@ -28,6 +28,10 @@ int main (int argc, char* argv[])
     if (argc == 2 && juce::String (argv[1]) == "--startup")
         return RunStartupBench() ? 0 : 1;
 
+    // Without an application instance JUCE never installs its X error handler, and Xlib's
+    // default one kills a process that puts a window on the desktop (the stall figure does).
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
 
     // "--sync" runs the synchronisation figure alone, for working on the window's stalls.
