@@ -546,7 +546,10 @@ void MainContentComponent::resized()
     m_viewport->setBounds (m_layout.viewport);
     m_tabSelector->setBounds (m_layout.tabSelector);
 
-    if (auto* panel = shownPanel())
+    // The hidden panels are laid out too, while hidden: every child whose bounds change on a
+    // panel that shows asks the X server whether the window is minimised (one round trip
+    // each), which held the message thread at each first switch to a tab.
+    for (auto* panel : m_panels)
         panel->setBounds (m_layout.panel);
 
     m_saveButton->setBounds (m_layout.saveButton);
