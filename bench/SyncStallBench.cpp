@@ -34,6 +34,7 @@ struct Step
 {
     juce::String name;
     double startMs = 0, endMs = 0;
+    double ranMs = -1; ///< how long the thread ran in it; negative when not measured
 
     double lengthMs() const { return endMs - startMs; }
 };
@@ -89,7 +90,8 @@ juce::String causeOf (const StallProbe& probe, const std::vector<Step>& steps)
         const auto overlap = juce::jmin (step.endMs, stall.endMs) - juce::jmax (step.startMs, stall.startMs);
 
         if (overlap >= stall.lengthMs() / 2)
-            return step.name + juce::String::formatted (" (it took %.1f ms)", step.lengthMs());
+            return step.name + juce::String::formatted (" (it took %.1f ms", step.lengthMs())
+                   + (step.ranMs >= 0 ? juce::String::formatted (", the thread running %.1f ms of them)", step.ranMs) : juce::String (")"));
     }
 
     const auto ranMs = probe.longestRanMs;
@@ -209,9 +211,10 @@ bool RunSyncStallBench()
         // The user first shows the panel, as a click on its tab does.
         const auto& edit = userEdits[(size_t) edits % userEdits.size()];
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto startedCpu = threadCpuMs();
         tabs.chooseAt (SetupTabSelector::boxesFor (tabs.getWidth(), tabs.getHeight())[(size_t) edit.tab].getCentre());
         edit.make();
-        steps.push_back ({ edit.name, started, juce::Time::getMillisecondCounterHiRes() });
+        steps.push_back ({ edit.name, started, juce::Time::getMillisecondCounterHiRes(), threadCpuMs() - startedCpu });
         ++edits;
         loop->runDispatchLoopUntil (editEveryMs);
     }
