@@ -2,6 +2,8 @@
 
 #include "device/BaseCom.h"
 
+const juce::String ConnectionView::sendingText { "Sending..." };
+
 ConnectionView ConnectionView::decide (const Facts& facts)
 {
     ConnectionView view;
@@ -10,6 +12,8 @@ ConnectionView ConnectionView::decide (const Facts& facts)
 
     if (facts.syncEnabled)
         view.programText = "Sync Enabled";
+    else if (facts.sending)
+        view.programText = sendingText;
     else if (facts.updateOffered)
         view.programText = "Update Firmware";
     else
@@ -19,6 +23,11 @@ ConnectionView ConnectionView::decide (const Facts& facts)
     // connection and a card the connected model can run.
     view.programEnabled = facts.updateOffered || (connected && (facts.cardCompatible || firmwareOlder));
     view.getSettingsEnabled = connected && (facts.cardCompatible || firmwareOlder);
+
+    // While the last transfer still goes out, neither waits on the window for the link.
+    if (facts.sending && ! facts.syncEnabled)
+        view.programEnabled = view.getSettingsEnabled = false;
+
     return view;
 }
 

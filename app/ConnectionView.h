@@ -16,7 +16,11 @@ struct ConnectionView
         bool firmwareOlder = false; ///< the amplifier's firmware is older than ours, or unknown
         bool updateOffered = false; ///< the Program button offers a firmware update
         bool syncEnabled = false;
+        bool sending = false; ///< a synchronisation transfer still goes out: the link is busy
     };
+
+    /** The Program button while a transfer finishes after synchronisation was switched off. */
+    static const juce::String sendingText;
 
     juce::String programText;
     bool programEnabled = false;

@@ -494,6 +494,7 @@ void MainContentComponent::saveCurrentApplication()
     const int cardIndex = m_diagramView != nullptr ? juce::jmax (0, m_diagramView->getSelectedIndex()) : 0;
     const bool wasSyncing = m_syncEnabled;
     const auto syncPasswordHash = m_syncPasswordHash;
+    const int syncConnection = m_syncConnection;
 
     // A transfer under way ends on its own rather than cut short; what it did not carry yet
     // goes at the next tick.
@@ -508,7 +509,8 @@ void MainContentComponent::saveCurrentApplication()
 
     const auto* card = m_diagramView->getSelectedDevice();
 
-    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId()))
+    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId())
+        && m_com->GetConnectionNumber() == syncConnection)
     {
         m_syncPasswordHash = syncPasswordHash;
         syncEnable (true);
@@ -555,7 +557,10 @@ void MainContentComponent::resized()
     m_viewport->setBounds (m_layout.viewport);
     m_tabSelector->setBounds (m_layout.tabSelector);
 
-    if (auto* panel = shownPanel())
+    // The hidden panels are laid out too, while hidden: every child whose bounds change on a
+    // panel that shows asks the X server whether the window is minimised (one round trip
+    // each), which held the message thread at each first switch to a tab.
+    for (auto* panel : m_panels)
         panel->setBounds (m_layout.panel);
 
     m_saveButton->setBounds (m_layout.saveButton);

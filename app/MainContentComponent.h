@@ -90,6 +90,13 @@ public:
 
     void setDeviceDialogs (DeviceDialogs dialogs) { m_deviceDialogs = std::move (dialogs); }
 
+    /** Told of each step of the window's tick that synchronisation runs on the message thread,
+        with when it began and ended (Time::getMillisecondCounterHiRes), so that a benchmark can
+        name the step that held the thread. */
+    using StepObserver = std::function<void (const char* step, double startMs, double endMs)>;
+
+    void setStepObserver (StepObserver observer) { m_stepObserver = std::move (observer); }
+
     /** Builds the setup panels of the selected device, in tab order, into the list. */
     using PanelFactory = std::function<void (juce::OwnedArray<SetupComponent>& panels,
                                              juce::XmlElement& device,
@@ -171,8 +178,15 @@ private:
         sent again; after MaxSyncFailures in a row synchronisation is switched off and the user
         told. False when it was switched off. */
     bool followSyncOutcome();
-    /** Asks a running synchronisation transfer to stop between frames and waits for it. */
+    /** Asks a running synchronisation transfer to stop (it stops only if it has not begun)
+        and waits for it to end. */
     void waitForSyncTransfer();
+    /** Once the transfer last started has ended: its card no longer shows it, and the buttons
+        are free again. */
+    void showTransferEnded();
+    /** Runs one step of the tick, telling the step observer how long it took. */
+    template <typename Step>
+    auto timedStep (const char* name, Step&& step);
     /** The self test behind Ctrl+Shift+F7. */
     void runSelfTest();
 
@@ -217,6 +231,9 @@ private:
     std::optional<juce::uint32> m_deviceSerial; ///< read once per connection; none when unreadable
     bool m_updateOffered = false; ///< the Program button offers a firmware update
     juce::String m_syncPasswordHash; ///< the lock of the Program that started synchronisation
+    int m_syncConnection = 0; ///< the link's connection that synchronisation programs
+    juce::Component::SafePointer<DiagramDevice> m_sendingCard; ///< whose transfer is shown
+    bool m_transferShown = false; ///< from the start of a transfer to the tick after its end
     std::unique_ptr<juce::XmlElement> m_syncCopy; ///< what the Program Thread sends; set only while it is idle
     enum class SyncOutcome
     {
@@ -230,6 +247,7 @@ private:
     bool m_syncResendDue = false; ///< the amplifier may not hold what the window shows
     DeviceDialogs m_deviceDialogs;
     PanelFactory m_panelFactory = makeSetupPanels;
+    StepObserver m_stepObserver;
     bool m_newerFilesMessagePending = true;
 
     /** Set while the program changes the list's selection itself, so that it loads nothing. */

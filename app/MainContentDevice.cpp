@@ -16,6 +16,23 @@ const juce::String serialUnknownText { "The serial number of the connected Korva
 } // namespace
 
 //==============================================================================
+template <typename Step>
+auto MainContentComponent::timedStep (const char* name, Step&& step)
+{
+    if (m_stepObserver == nullptr)
+        return step();
+
+    struct Report
+    {
+        ~Report() { observer (name, startMs, juce::Time::getMillisecondCounterHiRes()); }
+        const StepObserver& observer;
+        const char* name;
+        double startMs;
+    } report { m_stepObserver, name, juce::Time::getMillisecondCounterHiRes() };
+
+    return step();
+}
+
 void MainContentComponent::buttonClicked (juce::Button* button)
 {
     if (button == m_saveButton.get())
@@ -41,6 +58,9 @@ void MainContentComponent::timerCallback()
     if (m_busy)
         return;
 
+    if (! isThreadRunning())
+        showTransferEnded();
+
     const int state = m_com->GetComState();
 
     if (state != BaseCom::ConnectedToAppl)
@@ -58,21 +78,27 @@ void MainContentComponent::timerCallback()
         return;
     }
 
-    // Another connection since the follow-up (the amplifier may even have been swapped between
-    // two ticks) is followed up again.
+    // Another connection since the last tick (an amplifier unplugged and plugged in between
+    // two ticks, the same or another) ends synchronisation, as unplugging does: what it holds
+    // is unknown, and edits must not go to an amplifier the user did not program.
+    if (m_syncEnabled && m_syncConnection != m_com->GetConnectionNumber())
+        syncEnable (false);
+
+    // Another connection since the follow-up is followed up again.
     if (m_followedConnection != m_com->GetConnectionNumber())
-        followUpConnection();
+        timedStep ("connection follow-up", [this]
+                   { followUpConnection(); });
 
     if (m_syncEnabled && ! isThreadRunning())
     {
-        if (auto* card = selectedCard())
-            card->showSyncing (false);
-
         if (! followSyncOutcome())
             return;
 
         // touched() first: it clears the flags even when a resend is due anyway.
-        if (touched() || m_syncResendDue)
+        const bool edited = timedStep ("poll of the panels", [this]
+                                       { return touched(); });
+
+        if (edited || m_syncResendDue)
             startSyncTransfer();
     }
 }
@@ -123,6 +149,7 @@ void MainContentComponent::updateDeviceButtons()
     facts.firmwareOlder = facts.followedUp && facts.linkState == BaseCom::ConnectedToAppl && m_firmwareMatch == AmploraCom::DeviceOlder;
     facts.updateOffered = m_updateOffered;
     facts.syncEnabled = m_syncEnabled;
+    facts.sending = isThreadRunning();
 
     const auto view = ConnectionView::decide (facts);
     m_programButton->setButtonText (view.programText);
@@ -241,10 +268,19 @@ void MainContentComponent::syncEnable (bool on)
 {
     if (! on)
     {
-        waitForSyncTransfer();
+        // A transfer under way is not waited for: it is stopped only if it has not begun,
+        // else it finishes on its own, so that the amplifier keeps a preset and a settings
+        // document that belong together, and the window shows it still sending meanwhile.
+        if (isThreadRunning())
+            signalThreadShouldExit();
     }
     else
     {
+        // Synchronisation programs the connection that Program just reached, after the last
+        // one's transfer (which that Program waited for on the link).
+        waitForThreadToExit (-1);
+        m_syncConnection = m_com->GetConnectionNumber();
+
         // What Program just sent is not sent again. The control panel clears one of its pages'
         // flags per call, so ask until nothing is left.
         for (int call = 0; call < 4 && touched(); ++call)
@@ -271,10 +307,12 @@ void MainContentComponent::syncEnable (bool on)
     else if (m_diagramView != nullptr)
     {
         // The selection may have moved on already: the card that was the target is another.
+        // Only a card whose transfer still goes out goes on showing it.
         for (int index = 0; index < m_diagramView->getNumCards(); ++index)
         {
-            m_diagramView->getCard (index)->setSyncMode (false);
-            m_diagramView->getCard (index)->showSyncing (false);
+            auto* card = m_diagramView->getCard (index);
+            card->setSyncMode (false);
+            card->showSyncing (m_transferShown && card == m_sendingCard.getComponent());
         }
     }
 
@@ -305,10 +343,14 @@ void MainContentComponent::startSyncTransfer()
 
     // The thread sends a copy made here, prepared as Program prepares its own, so that edits,
     // saving and readback never meet a transfer reading the document.
-    m_syncCopy = MakeProgramCopy (card->getXml(), m_syncPasswordHash);
+    m_syncCopy = timedStep ("copy for the transfer", [this, card]
+                            { return MakeProgramCopy (card->getXml(), m_syncPasswordHash); });
     m_syncResendDue = false;
+    m_sendingCard = card;
+    m_transferShown = true;
     card->showSyncing (true);
-    startThread (juce::Thread::Priority::normal);
+    timedStep ("start of the Program Thread", [this]
+               { startThread (juce::Thread::Priority::normal); });
 }
 
 void MainContentComponent::waitForSyncTransfer()
@@ -316,16 +358,33 @@ void MainContentComponent::waitForSyncTransfer()
     if (! isThreadRunning())
         return;
 
-    // The transfer notices between two frames and returns; its time-outs bound the wait.
+    // One that has not begun stops at once; one that has begun finishes, in under a second
+    // and its check that the amplifier answered.
     signalThreadShouldExit();
     waitForThreadToExit (-1);
+    showTransferEnded();
+}
+
+void MainContentComponent::showTransferEnded()
+{
+    if (! std::exchange (m_transferShown, false))
+        return;
+
+    if (auto* card = m_sendingCard.getComponent())
+        card->showSyncing (false);
+
+    m_sendingCard = nullptr;
+    updateDeviceButtons();
 }
 
 void MainContentComponent::run()
 {
     const bool sent = m_syncCopy != nullptr && m_com->GetComState() == BaseCom::ConnectedToAppl
                       && m_com->ProgramDevice (m_syncCopy.get());
-    m_syncOutcome = sent ? SyncOutcome::sent : SyncOutcome::failed;
+
+    // Asked to stop, synchronisation is off: nothing follows what became of this transfer.
+    if (! threadShouldExit())
+        m_syncOutcome = sent ? SyncOutcome::sent : SyncOutcome::failed;
 }
 
 bool MainContentComponent::followSyncOutcome()
@@ -362,7 +421,9 @@ bool MainContentComponent::followSyncOutcome()
 
 void MainContentComponent::readbackStarting (DiagramView*, DiagramDevice&)
 {
+    // The readback holds the window anyway, and reads what the transfer leaves behind.
     syncEnable (false);
+    waitForSyncTransfer();
 }
 
 //==============================================================================
@@ -370,6 +431,9 @@ void MainContentComponent::runFirmwareUpdateWizard()
 {
     if (m_syncEnabled)
         syncEnable (false);
+
+    // The wizard restarts the amplifier: a transfer still going out ends first.
+    waitForSyncTransfer();
 
     const juce::ScopedValueSetter<bool> busy (m_busy, true);
     m_deviceDialogs.firmwareUpdate->run (*m_com);
@@ -398,6 +462,8 @@ void MainContentComponent::runSelfTest()
 
     if (m_syncEnabled)
         syncEnable (false);
+
+    waitForSyncTransfer();
 
     if (m_com->RunDeviceDataSelfTest())
         m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon, "Success", "Test successful!");

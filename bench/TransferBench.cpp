@@ -33,7 +33,15 @@ int main (int argc, char* argv[])
     if (argc == 2 && juce::String (argv[1]) == "--read")
         return RunUserFileReadBench() ? 0 : 1;
 
+    // Without an application instance JUCE never installs its X error handler, and Xlib's
+    // default one kills a process that puts a window on the desktop (the stall figure does).
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
+    { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
+
+    // "--sync" runs the synchronisation figure alone, for working on the window's stalls.
+    if (argc == 2 && juce::String (argv[1]) == "--sync")
+        return RunSyncStallBench() ? 0 : 1;
 
     const auto product = SimulatedAmplifier::MakeProduct ("Korva 300/2M", 0x4003, 119);
     SimulatedAmplifier amplifier (product);

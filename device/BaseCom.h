@@ -104,7 +104,7 @@ public:
         timedOut, ///< no answer came within the polls
         badFrame, ///< the answer was longer than allowed, or a frame answer broke the format
         deviceGone, ///< the product was no longer on USB when the transfer ended
-        cancelled ///< the calling thread was asked to exit: the rest was not sent
+        cancelled ///< the calling thread was asked to exit before anything was sent
     };
 
     /** The reason of the last transfer that ended (none when it succeeded); an operation
@@ -133,7 +133,8 @@ public:
 
     /** Sends the whole stream as frames of 64 bytes, paced by the frame pause; nothing
         acknowledges them. False if a send failed (no later frame is sent) or the stream is
-        longer than MaxStreamBytes (nothing is sent). An empty stream sends nothing. */
+        longer than MaxStreamBytes (nothing is sent). An empty stream sends nothing. A stream
+        once begun is not cut short when the calling thread is asked to exit. */
     bool SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& data);
 
     /** Reads frames 1, 2, ... by requests of cmd and appends their payloads to out. The total

@@ -209,12 +209,11 @@ bool BaseCom::SendDataFrames (juce::uint8 cmd, const juce::MemoryOutputStream& d
     FramePacer pacer (m_Timing.framePauseMs, m_Clock);
     Succeed(); // an empty stream
 
+    // A stream once begun goes out whole, even to a worker asked to stop: the amplifier would
+    // otherwise be left with a part of it, or with a preset and a settings document that do
+    // not belong together. The caller decides before the first frame (ProgramDevice).
     for (juce::uint32 k = 1; k <= totalFrames; ++k)
     {
-        // A worker asked to stop leaves between two frames, never inside a message.
-        if (juce::Thread::currentThreadShouldExit())
-            return Fail (TransferFailure::cancelled);
-
         const auto offset = (k - 1) * frameSize;
         pacer.WaitForSlot();
 

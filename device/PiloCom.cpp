@@ -117,18 +117,28 @@ bool PiloCom::ProgramDevice (const juce::XmlElement* device)
 
     const auto settings = MakeSettingsDocument (deviceCopy);
 
-    // The preset always goes first; the settings document follows even when it failed.
+    // A worker asked to stop is honoured only before the first frame: once the preset has
+    // begun, its settings document follows, so that the amplifier never holds the one
+    // without the other (the two take well under a second).
+    if (juce::Thread::currentThreadShouldExit())
+    {
+        SetLastTransferFailure (TransferFailure::cancelled);
+        return false;
+    }
+
+    // The preset always goes first. A preset stream that broke off leaves the amplifier with
+    // its old preset, which the old settings document belongs to: the new one is not sent.
     const bool presetSent = ProgramTessora (preset);
     const auto presetFailure = GetLastTransferFailure();
 
-    if (presetFailure == TransferFailure::cancelled)
+    if (presetFailure != TransferFailure::none)
         return false;
 
     const bool settingsSent = ProgramAuxData (settings.get());
 
     if (! presetSent)
     {
-        // Its reason counts, not the settings document's (none: a block did not fit).
+        // Sent whole but for a block that did not fit: that counts, not the settings document.
         SetLastTransferFailure (presetFailure);
         return false;
     }

@@ -45,9 +45,11 @@ public:
     /** Programs a Device element: its TESSORA child as preset first, then the rest as the
         settings document, then asks for the revision: a port keeps taking messages after its
         amplifier has left, so only an amplifier still on USB that answers has the data. The
-        element is only read. False, with nothing sent, for an element without TESSORA; false
-        when either transfer failed or the amplifier is gone or silent afterwards (the reason
-        is GetLastTransferFailure()). */
+        element is only read. False, with nothing sent, for an element without TESSORA or on
+        a thread asked to exit (cancelled); such a thread is not stopped once the preset has
+        begun. When the preset could not be sent whole, the settings document is not sent.
+        False when either transfer failed or the amplifier is gone or silent afterwards (the
+        reason is GetLastTransferFailure()). */
     bool ProgramDevice (const juce::XmlElement* device);
 
     /** Reads the settings document into target (which is left unchanged unless the result

@@ -27,6 +27,9 @@ TEST (ConnectionView, OneRuleForTheProgramAndGetSettingsButtons)
         { "incompatible card, older firmware kept", { appl, true, false, true, true, false }, "Update Firmware", true, true },
         { "update still offered after another card was selected", { appl, true, true, true, true, false }, "Update Firmware", true, true },
         { "synchronising", { appl, true, true, false, false, true }, "Sync Enabled", true, true },
+        { "synchronising, a transfer going out", { appl, true, true, false, false, true, true }, "Sync Enabled", true, true },
+        { "a transfer finishing after synchronisation ended", { appl, true, true, false, false, false, true }, "Sending...", false, false },
+        { "a transfer finishing, the amplifier gone", { 0, false, false, false, false, false, true }, "Sending...", false, false },
     };
 
     for (const auto& c : cases)

@@ -62,16 +62,8 @@ protected:
         return timing;
     }
 
-    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
     /** Lets the link follow the amplifier until it is in that state. */
-    bool waitForLinkState (int wanted)
-    {
-        for (int round = 0; round < 400 && link->GetComState() != wanted; ++round)
-            pump (5);
-
-        return link->GetComState() == wanted;
-    }
+    bool waitForLinkState (int wanted) { return amplora::test::PumpUntilLinkState (*link, wanted); }
 
     /** Plugs the amplifier in, lets the link connect, and follows the connection up. */
     void connect (SimulatedAmplifier& which)

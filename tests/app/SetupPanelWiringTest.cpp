@@ -103,6 +103,41 @@ TEST_F (WindowOnAKorva, EachCardGetsTheFourPanelsInTabOrder)
     EXPECT_FALSE (window.hasUnsavedChanges()) << "the factory document is as its panels show it";
 }
 
+TEST_F (WindowOnAKorva, EveryPanelIsLaidOutBeforeItsTabIsChosen)
+{
+    // A panel laid out only once it shows moves each of its children while it shows, and on a
+    // window on screen every such move asks the X server a question and waits for the answer.
+    const auto boundsBelow = [] (juce::Component& root)
+    {
+        juce::Array<juce::Rectangle<int>> bounds;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& component)
+        {
+            bounds.add (component.getBounds());
+
+            for (auto* child : component.getChildren())
+                collect (*child);
+        };
+        collect (root);
+        return bounds;
+    };
+
+    const auto& panels = window.getPanels();
+    const auto shownBounds = panels[window.getTabSelector().getSelected()]->getBounds();
+    ASSERT_FALSE (shownBounds.isEmpty());
+
+    for (int tab = SetupTabSelector::inputsTab; tab < SetupTabSelector::numTabs; ++tab)
+    {
+        SCOPED_TRACE (tab);
+        auto& panel = *panels[tab];
+        EXPECT_EQ (panel.getBounds(), shownBounds);
+        const auto before = boundsBelow (panel);
+
+        chooseTab (tab);
+        ASSERT_TRUE (panel.isVisible());
+        EXPECT_EQ (boundsBelow (panel), before) << "the tab's panel was laid out as it was shown";
+    }
+}
+
 TEST_F (WindowOnAKorva, TheMatrixFollowsTheOutputsTheGpisSelectSourcesFor)
 {
     chooseFunction (0, noFunction);

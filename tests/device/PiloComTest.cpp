@@ -192,9 +192,10 @@ TEST_F (Commands, ProgramDeviceWithoutPresetSendsNothing)
     EXPECT_TRUE (m_Device.amplifier.GetReceived().empty());
 }
 
-TEST (CommandsProgramming, ReportAFailedTransferAndStillSendTheSettings)
+TEST (CommandsProgramming, ReportAFailedTransferAndSendTheSettingsOnlyAfterTheWholePreset)
 {
-    // The preset takes three frames, the settings one or two.
+    // The preset takes three frames, the settings one or two. Settings sent after a preset
+    // that broke off would not belong to the preset the amplifier keeps.
     const struct
     {
         const char* name;
@@ -202,8 +203,8 @@ TEST (CommandsProgramming, ReportAFailedTransferAndStillSendTheSettings)
         bool result, presetStored, settingsStored;
     } cases[] = {
         { "every frame sent", 0, true, true, true },
-        { "first preset frame refused", 1, false, false, true },
-        { "last preset frame refused", 3, false, false, true },
+        { "first preset frame refused", 1, false, false, false },
+        { "last preset frame refused", 3, false, false, false },
         { "first settings frame refused", 4, false, true, false },
     };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "device/DeviceCommand.h"
+#include "device/SettingsBlob.h"
 #include "support/ConnectedAmplifier.h"
 
 using amplora::test::ConnectedAmplifier;
@@ -25,57 +26,89 @@ std::unique_ptr<juce::XmlElement> makeLongDevice()
     return device;
 }
 
-/** Programs a device on its own thread, as synchronisation does. */
+/** Programs a device on its own thread, as synchronisation does; it may be asked to stop
+    before it begins. */
 class ProgramThread final : public juce::Thread
 {
 public:
-    ProgramThread (AmploraCom& link, const juce::XmlElement& device)
-        : juce::Thread ("Program Thread"), m_link (link), m_device (device)
+    ProgramThread (AmploraCom& link, const juce::XmlElement& device, bool stopFirst)
+        : juce::Thread ("Program Thread"), m_link (link), m_device (device), m_stopFirst (stopFirst)
     {
     }
 
     void run() override
     {
+        if (m_stopFirst)
+            signalThreadShouldExit();
+
         result = m_link.ProgramDevice (&m_device);
         reason = m_link.GetLastTransferFailure();
     }
 
-    std::atomic<bool> result { true };
+    std::atomic<bool> result { false };
     std::atomic<BaseCom::TransferFailure> reason { BaseCom::TransferFailure::none };
 
 private:
     AmploraCom& m_link;
     const juce::XmlElement& m_device;
+    const bool m_stopFirst;
 };
 } // namespace
 
-TEST (ProgramCancel, AWorkerAskedToStopLeavesBetweenFramesAndSendsNoSettings)
+TEST (ProgramCancel, AStopIsHonouredBeforeThePresetBeginsNeverAfter)
 {
-    auto timing = ConnectedAmplifier::QuickTiming();
-    timing.framePauseMs = 20;
-    ConnectedAmplifier device (4, timing);
-    ASSERT_TRUE (device.Connect());
+    using Failure = BaseCom::TransferFailure;
+
+    const struct
+    {
+        const char* when;
+        bool stopFirst; // else once the first preset frame has arrived
+        bool result;
+        Failure reason;
+        bool stored; // the amplifier holds the new preset and settings document
+    } cases[] = {
+        { "before the first frame: nothing is sent", true, false, Failure::cancelled, false },
+        { "after the first preset frame: both go whole", false, true, Failure::none, true },
+    };
 
     const auto element = makeLongDevice();
-    ProgramThread worker (device.link, *element);
-    worker.startThread();
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (device.amplifier.GetReceived (DeviceCommand::TessoraData).empty() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.when);
+        auto timing = ConnectedAmplifier::QuickTiming();
+        timing.framePauseMs = 10;
+        ConnectedAmplifier device (4, timing);
+        ASSERT_TRUE (device.Connect());
 
-    worker.signalThreadShouldExit();
-    ASSERT_TRUE (worker.waitForThreadToExit (5000));
-    device.amplifier.WaitUntilIdle (2000);
+        ProgramThread worker (device.link, *element, c.stopFirst);
+        worker.startThread();
 
-    EXPECT_FALSE (worker.result.load());
-    EXPECT_EQ (worker.reason.load(), BaseCom::TransferFailure::cancelled);
+        if (! c.stopFirst)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+            while (device.amplifier.GetReceived (DeviceCommand::TessoraData).empty() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::sleep (1);
 
-    const auto presetFrames = device.amplifier.GetReceived (DeviceCommand::TessoraData);
-    ASSERT_FALSE (presetFrames.empty());
-    EXPECT_LT ((int) presetFrames.size(), (int) presetFrames.front().GetData()[1]) << "every frame went out";
-    EXPECT_TRUE (device.amplifier.GetReceived (DeviceCommand::AuxData).empty());
+            worker.signalThreadShouldExit();
+        }
 
-    // The link is free again: the next transfer programs the whole device.
-    EXPECT_TRUE (device.link.ProgramDevice (element.get()));
+        ASSERT_TRUE (worker.waitForThreadToExit (10000));
+        ASSERT_TRUE (device.amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (worker.result.load(), c.result);
+        EXPECT_EQ (worker.reason.load(), c.reason);
+
+        const auto storedSettings = device.amplifier.GetStoredData (DeviceCommand::AuxData);
+        const auto parsed = SettingsBlob::Parse (storedSettings.getData(), storedSettings.getSize());
+        EXPECT_EQ (parsed.element != nullptr && parsed.element->isEquivalentTo (PiloCom::MakeSettingsDocument (*element).get(), false), c.stored);
+        EXPECT_EQ (! device.amplifier.GetStoredData (DeviceCommand::TessoraData).isEmpty(), c.stored);
+
+        if (c.stopFirst)
+        {
+            EXPECT_TRUE (device.amplifier.GetReceived().empty()) << "a frame went out";
+
+            // The link is free again: the next transfer programs the whole device.
+            EXPECT_TRUE (device.link.ProgramDevice (element.get()));
+        }
+    }
 }

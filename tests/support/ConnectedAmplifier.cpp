@@ -32,6 +32,14 @@ ConnectedAmplifier::ConnectedAmplifier (juce::uint8 modelId, const LinkTiming& t
 {
 }
 
+bool PumpUntilLinkState (const BaseCom& link, int state)
+{
+    for (int round = 0; round < 400 && link.GetComState() != state; ++round)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return link.GetComState() == state;
+}
+
 void ExpectEveryRequestAnswered (const SimulatedAmplifier& amplifier)
 {
     amplifier.WaitUntilIdle (2000);

@@ -18,6 +18,10 @@ int FramesReceived (const SimulatedAmplifier& amplifier, juce::uint8 command);
     when it holds none. */
 std::unique_ptr<juce::XmlElement> StoredSettings (const SimulatedAmplifier& amplifier);
 
+/** Runs the message loop, on which the link's state machine ticks, until the link is in
+    this state; false after about two seconds. */
+bool PumpUntilLinkState (const BaseCom& link, int state);
+
 /** A simulated amplifier of one catalogue model and the program's device link on it, with
     the protocol's waits shortened. The link is not connected until Connect is called; the
     test drives its ticks. */
