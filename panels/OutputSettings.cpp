@@ -588,8 +588,16 @@ void OutputSettings::setUIXmlFromComponents()
         for (size_t gain = 0; gain < std::size (gainAttributes); ++gain)
         {
             const auto& stored = m_storedGains[(size_t) output][gain];
+            const auto textAttribute = juce::String (gainAttributes[gain]) + "Text";
+
+            // A gain read back from the amplifier has the step but not the text: an unchanged
+            // step keeps the text recorded with it.
+            if (ParsePlainInteger (dynamics.getStringAttribute (gainAttributes[gain]).trim()) == stored.stepValue
+                && dynamics.hasAttribute (textAttribute))
+                continue;
+
             dynamics.setAttribute (gainAttributes[gain], stored.stepValue);
-            dynamics.setAttribute (juce::String (gainAttributes[gain]) + "Text", stored.displayValue);
+            dynamics.setAttribute (textAttribute, stored.displayValue);
         }
 
         record ("Delay", output + delayRecordOffset, shown.delayMs, shown.delayMs);
