@@ -354,14 +354,15 @@ void MainContentComponent::diagramViewChanged (DiagramView*)
         panel->addListener (this);
     }
 
-    if (auto* panel = shownPanel())
-        panel->setVisible (true);
-
     m_tabSelector->setLineCounts (juce::jmin (info.getInputs(), 4), juce::jmin (info.getOutputs(), 4));
     m_tabSelector->repaint();
     updateDeviceButtons();
     checkForMatrixDisabled();
     resized();
+
+    // Shown once laid out, so that laying it out asks the X server nothing.
+    if (auto* panel = shownPanel())
+        panel->setVisible (true);
 }
 
 void MainContentComponent::deviceReleasing (DiagramView*, DiagramDevice& card)
