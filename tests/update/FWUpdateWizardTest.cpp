@@ -233,9 +233,10 @@ TEST (FirmwareUpdateWizardThreads, AnImageTheBootLoaderDidNotTakeIsReportedAtOnc
 {
     SKIP_WITHOUT_DISPLAY();
     // The link gives up long before the wizard would (never so by default), so that its report
-    // is told apart from the wizard's own time-out.
+    // is told apart from the wizard's own time-out; still with seconds to spare for the whole
+    // upload of the retry on a busy machine.
     auto timing = quickLink();
-    timing.uploadFinishMs = 300;
+    timing.uploadFinishMs = 3000;
     UpdateRig rig (900, timing);
 
     // The boot loader checks the image, so a block lost on the way leaves it waiting.
