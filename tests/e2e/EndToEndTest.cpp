@@ -361,7 +361,10 @@ protected:
         EXPECT_TRUE (waitFor ([&]
                               { return stored() != before; },
                               1500))
-            << "the edit did not reach the amplifier within about a second";
+            << "the edit did not reach the amplifier within about a second; synchronisation "
+            << (content->isSyncEnabled() ? "on" : "off") << ", a transfer " << (content->isThreadRunning() ? "running" : "not running")
+            << ", connection " << juce::SharedResourcePointer<AmploraCom>()->GetConnectionNumber() << " in state "
+            << juce::SharedResourcePointer<AmploraCom>()->GetComState();
         const auto arrivedAfterMs = juce::Time::getMillisecondCounter() - start;
         EXPECT_LT (arrivedAfterMs, 1500u);
 
