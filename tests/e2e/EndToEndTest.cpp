@@ -45,6 +45,9 @@ juce::MemoryBlock presetWords (const juce::XmlElement& device)
 LinkTiming quickLink()
 {
     auto timing = SimulatedAmplifier::FastTiming();
+    // An answer ends its wait as soon as it comes, so a long wait costs nothing here, while
+    // a machine loaded by the other tests can hold one back for half a second.
+    timing.maxPolls = 2000;
     timing.idleTickMs = 20;
     timing.uploadTickMs = 2;
     return timing;
