@@ -69,8 +69,8 @@ struct Layout
 };
 
 /** A knob's recorded reading, its nearest end when beyond the range (as a knob out of use is
-    recorded); the fallback when there is no record or no number. Read as a double: a file may
-    hold numbers beyond an int. */
+    recorded); the fallback when there is no record, or it reads "nan". Read as a double: a
+    file may hold numbers beyond an int. */
 double storedReading (const juce::XmlElement* voltage, int fallback)
 {
     const auto value = voltage != nullptr ? voltage->getStringAttribute ("Value").getDoubleValue() : std::nan ("");

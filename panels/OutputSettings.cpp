@@ -34,6 +34,16 @@ const XmlParameter* const zeroGains[] = { &OutputSettings::m_paramVD3ZeroGainL,
     on (low, mid, high band, single band), each with a companion for its text. */
 const char* const gainAttributes[] = { "LowGain", "MidGain", "HighGain", "SingleBandGain" };
 
+juce::String gainTextAttribute (size_t gain)
+{
+    return juce::String (gainAttributes[gain]) + "Text";
+}
+
+std::optional<int> recordedGainStep (const juce::XmlElement& record, size_t gain)
+{
+    return ParsePlainInteger (record.getStringAttribute (gainAttributes[gain]).trim());
+}
+
 /** Where a bar slider of that range and step would put the value. */
 double snapToSlider (double value, double maximum, double step)
 {
@@ -504,8 +514,8 @@ void OutputSettings::readRecordedGains (int output, const juce::XmlElement& reco
 
     for (size_t gain = 0; gain < stored.size(); ++gain)
     {
-        const auto step = ParsePlainInteger (record.getStringAttribute (gainAttributes[gain]).trim());
-        const auto text = juce::String (gainAttributes[gain]) + "Text";
+        const auto step = recordedGainStep (record, gain);
+        const auto text = gainTextAttribute (gain);
 
         if (step.has_value() && record.hasAttribute (text))
         {
@@ -588,12 +598,11 @@ void OutputSettings::setUIXmlFromComponents()
         for (size_t gain = 0; gain < std::size (gainAttributes); ++gain)
         {
             const auto& stored = m_storedGains[(size_t) output][gain];
-            const auto textAttribute = juce::String (gainAttributes[gain]) + "Text";
+            const auto textAttribute = gainTextAttribute (gain);
 
             // A gain read back from the amplifier has the step but not the text: an unchanged
             // step keeps the text recorded with it.
-            if (ParsePlainInteger (dynamics.getStringAttribute (gainAttributes[gain]).trim()) == stored.stepValue
-                && dynamics.hasAttribute (textAttribute))
+            if (recordedGainStep (dynamics, gain) == stored.stepValue && dynamics.hasAttribute (textAttribute))
                 continue;
 
             dynamics.setAttribute (gainAttributes[gain], stored.stepValue);
