@@ -15,11 +15,7 @@ juce::File PresetSaveChooser::chooseFile (const juce::File& initialFile, const j
 
 bool PresetSaveChooser::confirmOverwrite (const juce::File& file)
 {
-    return ModalWindow::showMessageBox (juce::MessageBoxIconType::QuestionIcon,
-                                        "File already exists",
-                                        "There's already a file called:\n\n" + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
-                                        { "Overwrite", "Cancel" })
-           == 1;
+    return SaveAsBox::confirmOverwrite (file);
 }
 
 void PresetSaveChooser::showSaveFailure (const juce::File& file, const juce::String& reason)

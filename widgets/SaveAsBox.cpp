@@ -71,12 +71,7 @@ void confirmAndClose (juce::FileBrowserComponent& browser, juce::Component& box)
 {
     const auto file = browser.getSelectedFile (0);
 
-    if (file.exists()
-        && ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
-                                        "File already exists",
-                                        "There's already a file called: " + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
-                                        { "Overwrite", "Cancel" })
-               != 1)
+    if (file.exists() && ! SaveAsBox::confirmOverwrite (file))
         return;
 
     box.exitModalState (1);
@@ -117,5 +112,14 @@ juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
         focused->grabKeyboardFocus();
 
     return chosen ? browser.getSelectedFile (0) : juce::File();
+}
+
+bool confirmOverwrite (const juce::File& file)
+{
+    return ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
+                                        "File already exists",
+                                        "There's already a file called:\n\n" + file.getFullPathName() + "\n\nAre you sure you want to overwrite it?",
+                                        { "Overwrite", "Cancel" })
+           == 1;
 }
 } // namespace SaveAsBox

@@ -15,5 +15,8 @@ namespace SaveAsBox
     cancelled. */
 juce::File choose (const juce::File& initialFile, const juce::String& wildcard);
 
+/** Asks "File already exists" about replacing the file: true for "Overwrite". */
+bool confirmOverwrite (const juce::File& file);
+
 static constexpr const char* title = "Save file as...";
 } // namespace SaveAsBox
