@@ -166,6 +166,38 @@ TEST (SettingsBlob, RefusesWhatIsNotAWholeSettingsDocument)
     EXPECT_FALSE (result.status == Status::read && result.element->isEquivalentTo (juce::parseXML ("<Device/>").get(), false));
 }
 
+// The limit is the most a document may inflate to: one of exactly that size is still read.
+TEST (SettingsBlob, InflatesUpToTheLimitAndNotOneByteMore)
+{
+    using Status = SettingsBlob::Status;
+
+    const struct
+    {
+        int size;
+        int limit;
+        Status status;
+    } cases[] = {
+        { SettingsBlob::MaxInflatedBytes - 1, SettingsBlob::MaxInflatedBytes, Status::read },
+        { SettingsBlob::MaxInflatedBytes, SettingsBlob::MaxInflatedBytes, Status::read },
+        { SettingsBlob::MaxInflatedBytes + 1, SettingsBlob::MaxInflatedBytes, Status::tooLarge },
+        { 4096, 4096, Status::read }, // ends on a whole buffer of the inflater
+        { 4097, 4096, Status::tooLarge },
+        { 0, 0, Status::read },
+        { 1, 0, Status::tooLarge },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.size) + " bytes, limit " + juce::String (c.limit));
+        juce::MemoryBlock content ((size_t) c.size);
+        content.fillWith ('x');
+        const auto blob = deflate (content);
+        juce::MemoryBlock out;
+        EXPECT_EQ ((int) SettingsBlob::Inflate (blob.getData(), blob.getSize(), out, c.limit), (int) c.status);
+        EXPECT_EQ ((int) out.getSize(), c.status == Status::read ? c.size : 0);
+    }
+}
+
 // A damaged document read back from an amplifier, with text beside its elements: the next
 // Program built a blob from it and crashed writing it on one line. (It came in a stream cut
 // short, which is now refused before parsing; here the same text is in a whole stream.)
