@@ -1,5 +1,6 @@
 #include "model/XmlHelper.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <vector>
@@ -229,25 +230,28 @@ std::unique_ptr<juce::XmlElement> XmlHelper::RemoveDuplicateTagIdPairs (const ju
 
 void XmlHelper::RemoveChildrenIf (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& shouldGo)
 {
-    auto* first = parent.getFirstChildElement();
+    // Every child is asked once, where it stands among the others, before any is taken off.
+    std::vector<bool> goes;
+    goes.reserve ((size_t) parent.getNumChildElements());
 
-    while (first != nullptr && ! shouldGo (*first))
-        first = first->getNextElement();
+    for (auto* child = parent.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        goes.push_back (shouldGo (*child));
 
-    if (first == nullptr)
+    if (std::find (goes.begin(), goes.end(), true) == goes.end())
         return;
 
     // Every child is taken off the front of the list, where JUCE finds it at once, and those
     // that stay go back in front, last first.
     std::vector<std::unique_ptr<juce::XmlElement>> kept;
-    kept.reserve ((size_t) parent.getNumChildElements());
+    kept.reserve (goes.size());
 
-    while (auto* child = parent.getFirstChildElement())
+    for (const bool childGoes : goes)
     {
+        auto* child = parent.getFirstChildElement();
         parent.removeChildElement (child, false);
         std::unique_ptr<juce::XmlElement> owned (child);
 
-        if (! shouldGo (*owned))
+        if (! childGoes)
             kept.push_back (std::move (owned));
     }
 

@@ -53,7 +53,9 @@ struct XmlHelper
     static std::unique_ptr<juce::XmlElement> RemoveDuplicateTagIdPairs (const juce::XmlElement* root, const juce::String& tag);
 
     /** Deletes every child for which shouldGo is true and keeps the others in their order, in
-        time linear in the number of children. JUCE's removeChildElement searches the list from
+        time linear in the number of children. shouldGo is asked once per child, in document
+        order, while every child is still in place, so it may look at a child's neighbours;
+        the children are removed only after the last answer. JUCE's removeChildElement searches the list from
         its start, so removing children of outside data one by one would take time growing with
         the square of their number. */
     static void RemoveChildrenIf (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& shouldGo);

@@ -440,6 +440,11 @@ TEST (XmlHelper, RemoveChildrenKeepsTheOthersInTheirOrder)
     { return false; };
     const auto all = [] (const juce::XmlElement&)
     { return true; };
+    // Predicates that look at a child's neighbours see the children as they stand.
+    const auto isLast = [] (const juce::XmlElement& child)
+    { return child.getNextElement() == nullptr; };
+    const auto isBeforeEnd = [] (const juce::XmlElement& child)
+    { return child.getNextElement() != nullptr && child.getNextElement()->hasTagName ("end"); };
 
     const struct
     {
@@ -451,6 +456,9 @@ TEST (XmlHelper, RemoveChildrenKeepsTheOthersInTheirOrder)
         { "<r><a id='1'/>y<b id='2'/><a id='3'/></r>", none, "a1 'y' b2 a3" },
         { "<r><a id='1'/>y<b id='2'/></r>", all, "" },
         { "<r/>", all, "" },
+        { "<r><a id='1'/><b id='2'/><a id='3'/></r>", isLast, "a1 b2" },
+        { "<r><a id='1'/><b id='2'/><end/><a id='3'/></r>", isBeforeEnd, "a1 end a3" },
+        { "<r><a id='1'/><end/></r>", isBeforeEnd, "end" },
     };
 
     for (const auto& c : cases)
@@ -460,6 +468,14 @@ TEST (XmlHelper, RemoveChildrenKeepsTheOthersInTheirOrder)
         XmlHelper::RemoveChildrenIf (*root, c.shouldGo);
         EXPECT_EQ (children (*root), c.expected);
     }
+
+    // Each child is asked about once, whether it goes or stays.
+    auto counted = parse ("<r><a id='1'/><b id='2'/><a id='3'/><b id='4'/></r>");
+    int calls = 0;
+    XmlHelper::RemoveChildrenIf (*counted, [&calls] (const juce::XmlElement& child)
+                                 { ++calls; return child.hasTagName ("b"); });
+    EXPECT_EQ (calls, 4);
+    EXPECT_EQ (children (*counted), "a1 a3");
 
     // By tag, whatever its case, as getChildByName finds them; what stays keeps its content.
     auto device = parse ("<Device><Password v='1'/><Input id='0'><x/></Input><password/><PASSWORD/>t<Output id='1'/></Device>");
