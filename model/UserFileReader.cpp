@@ -95,7 +95,14 @@ UserFileReader::Status UserFileReader::ReadBytes (const juce::File& file, juce::
 UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes)
 {
     const auto bytes = XmlDecoder::IsScrambled (fileBytes) ? XmlDecoder (fileBytes).GetDecoded() : fileBytes;
-    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    // A plain file written by another editor may be UTF-16, which every XML reader must take.
+    std::string converted;
+    const auto utf8 = WellFormedXml::AsUtf8 ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, converted);
+
+    if (! utf8.has_value())
+        return failure (Status::damaged);
+
+    const auto text = *utf8;
 
     switch (WellFormedXml::Check (text, MaxNesting))
     {

@@ -239,6 +239,55 @@ bool skipProlog (Scanner& in)
 }
 } // namespace
 
+std::optional<std::string_view> WellFormedXml::AsUtf8 (std::string_view text, std::string& storage)
+{
+    const auto byte = [&text] (size_t index)
+    { return (juce::uint32) (unsigned char) text[index]; };
+
+    if (text.size() < 2 || ! ((byte (0) == 0xFF && byte (1) == 0xFE) || (byte (0) == 0xFE && byte (1) == 0xFF)))
+        return text;
+
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+
+    const bool bigEndian = byte (0) == 0xFE;
+    const auto unitAt = [&] (size_t index)
+    { return bigEndian ? (byte (index) << 8) | byte (index + 1) : byte (index) | (byte (index + 1) << 8); };
+
+    storage.clear();
+    storage.reserve (text.size() / 2 * 3);
+
+    for (size_t index = 2; index < text.size(); index += 2)
+    {
+        auto codePoint = unitAt (index);
+
+        if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
+            return std::nullopt;
+
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF)
+        {
+            index += 2;
+
+            if (index >= text.size())
+                return std::nullopt;
+
+            const auto low = unitAt (index);
+
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+        }
+
+        char encoded[4];
+        const auto length = juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) codePoint);
+        juce::CharPointer_UTF8 (encoded).write ((juce::juce_wchar) codePoint);
+        storage.append (encoded, length);
+    }
+
+    return std::string_view (storage);
+}
+
 std::string_view WellFormedXml::WithoutByteOrderMark (std::string_view text)
 {
     return text.substr (0, byteOrderMark.size()) == byteOrderMark ? text.substr (byteOrderMark.size()) : text;

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <string>
+
 /** A strict, iterative check of XML text before it reaches juce::XmlDocument, for text from
     outside the program (files, the amplifier). JUCE's parser recurses once per nesting level
     (deep nesting overflows the stack), reads past the end of malformed UTF-8, loops forever on a processing instruction followed by
@@ -23,6 +26,12 @@ enum class Verdict
         numeric ones; comments and CDATA in content; whitespace, comments and processing
         instructions after the root. Refuses DTDs and processing instructions inside the root. */
 Verdict Check (std::string_view text, int maxNesting);
+
+/** The text of a document as UTF-8, for Check and the parser. Text that begins with a UTF-16
+    byte-order mark, of either byte order, is converted into storage without its mark, and a
+    view of storage is returned; any other text is returned as it stands (a UTF-8 mark is
+    left to Check). Nothing for UTF-16 cut inside a unit, or holding half a surrogate pair. */
+std::optional<std::string_view> AsUtf8 (std::string_view text, std::string& storage);
 
 /** The text without a leading UTF-8 byte-order mark, which Check accepts but JUCE's parser
     takes for text before the root, so that it returns nothing. */

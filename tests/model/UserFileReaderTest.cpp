@@ -5,6 +5,7 @@
 #include "model/UserFileWriter.h"
 #include "model/XmlEncoder.h"
 #include "support/TestSupport.h"
+#include "support/TextEncodings.h"
 
 #include <fcntl.h>
 #include <future>
@@ -80,6 +81,48 @@ TEST (UserFileReader, FilesAPersonEditedAreRead)
     // What follows the root is still checked.
     for (const auto& text : { wholeDocument + "<!-- cut", wholeDocument + "<?pi", wholeDocument + "<b/>", wholeDocument + "text" })
         EXPECT_EQ (statusOf (text), Status::damaged) << text;
+}
+
+// A plain file saved by an editor in UTF-16 (with its mark, as XML requires) is the same
+// document; UTF-16 that is cut or broken is not read.
+TEST (UserFileReader, FilesInUtf16AreRead)
+{
+    using namespace TextEncodings;
+    const auto beyondAscii = wholeDocument.replace ("Hall", juce::String::fromUTF8 ("Salle \xC3\xA0 caf\xC3\xA9 \xF0\x9F\x94\x8A"));
+
+    for (const auto& text : { wholeDocument, beyondAscii })
+    {
+        const auto expected = UserFileReader::Parse (plain (text));
+        ASSERT_EQ (expected.status, Status::read);
+
+        for (const auto encoding : { Encoding::utf16LittleEndian, Encoding::utf16BigEndian })
+        {
+            const auto bytes = Encode (text, encoding, true);
+
+            for (const auto& fileBytes : { bytes, XmlEncoder (bytes.getData(), bytes.getSize()).GetEncoded() })
+            {
+                const auto read = UserFileReader::Parse (fileBytes);
+                ASSERT_EQ (read.status, Status::read) << text;
+                EXPECT_TRUE (read.document->isEquivalentTo (expected.document.get(), false));
+            }
+        }
+    }
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        Status status;
+    } refused[] = {
+        { "without its mark", Encode (wholeDocument, Encoding::utf16LittleEndian, false), Status::damaged },
+        { "cut inside a unit", WithoutLast (Encode (wholeDocument, Encoding::utf16LittleEndian, true), 1), Status::damaged },
+        { "cut off", WithoutLast (Encode (wholeDocument, Encoding::utf16BigEndian, true), 30), Status::damaged },
+        { "a lone surrogate", WithBytes (Encode (wholeDocument, Encoding::utf16LittleEndian, true), 0x00, 0xD8), Status::damaged },
+        { "only the mark", Encode ({}, Encoding::utf16BigEndian, true), Status::notXml },
+    };
+
+    for (const auto& c : refused)
+        EXPECT_EQ (UserFileReader::Parse (c.bytes).status, c.status) << c.name;
 }
 
 TEST (UserFileReader, CutOffDocumentsAreDamaged)

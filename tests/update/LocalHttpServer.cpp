@@ -23,6 +23,14 @@ bool LocalHttpServer::Reply::send (const juce::String& bytes)
     return m_connection.write (bytes.toRawUTF8(), size) == size;
 }
 
+bool LocalHttpServer::Reply::send (const juce::MemoryBlock& bytes)
+{
+    if (m_server.threadShouldExit())
+        return false;
+
+    return m_connection.write (bytes.getData(), (int) bytes.getSize()) == (int) bytes.getSize();
+}
+
 bool LocalHttpServer::Reply::pause (int milliseconds)
 {
     m_server.wait (milliseconds); // woken early when the server stops
@@ -67,7 +75,26 @@ juce::String LocalHttpServer::answer (int statusCode, const juce::String& body, 
                 << body;
 }
 
+juce::MemoryBlock LocalHttpServer::binaryAnswer (int statusCode, const juce::MemoryBlock& body, const juce::String& contentType)
+{
+    juce::String head;
+    head << "HTTP/1.1 " << statusCode << " Status " << statusCode << "\r\n"
+         << "Content-Type: " << contentType << "\r\n"
+         << "Content-Length: " << (int) body.getSize() << "\r\n"
+         << "Connection: close\r\n\r\n";
+
+    juce::MemoryBlock bytes (head.toRawUTF8(), head.getNumBytesAsUTF8());
+    bytes.append (body.getData(), body.getSize());
+    return bytes;
+}
+
 LocalHttpServer::Responder LocalHttpServer::always (const juce::String& bytes)
+{
+    return [bytes] (const Request&, Reply& reply)
+    { reply.send (bytes); };
+}
+
+LocalHttpServer::Responder LocalHttpServer::always (const juce::MemoryBlock& bytes)
 {
     return [bytes] (const Request&, Reply& reply)
     { reply.send (bytes); };

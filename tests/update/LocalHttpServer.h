@@ -30,6 +30,7 @@ public:
     {
     public:
         bool send (const juce::String& bytes);
+        bool send (const juce::MemoryBlock& bytes);
         bool pause (int milliseconds);
 
     private:
@@ -54,8 +55,12 @@ public:
         extra header lines, "Connection: close", and the body. */
     static juce::String answer (int statusCode, const juce::String& body, const juce::StringArray& extraHeaders = {});
 
+    /** The same with a body of any bytes (text in another encoding, say), of this content type. */
+    static juce::MemoryBlock binaryAnswer (int statusCode, const juce::MemoryBlock& body, const juce::String& contentType);
+
     /** A responder that sends the same bytes to every request. */
     static Responder always (const juce::String& bytes);
+    static Responder always (const juce::MemoryBlock& bytes);
 
 private:
     void run() override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LocalHttpServer.h"
+#include "support/TextEncodings.h"
 #include "update/ServiceInterface.h"
 
 #include <cstdlib>
@@ -178,6 +179,56 @@ TEST_F (VersionService, EachAnswerGivesItsResult)
         EXPECT_EQ (service.CheckForUpdatesOnServer(), c.result);
         EXPECT_EQ (service.getEarliestCompatibleVersion(), c.earliest);
         EXPECT_EQ (service.getLatestVersion(), c.latest);
+    }
+}
+
+// An answer is read in UTF-8, with or without a byte-order mark, and in UTF-16 of either byte
+// order with its mark; other bytes are no answer, as before.
+TEST_F (VersionService, AnswersInUtf8OrUtf16WithItsMarkAreRead)
+{
+    const auto declared = [] (const char* encoding)
+    { return juce::String ("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\r\n" + versionAnswer (revisions ("900", "930")); };
+    const auto plain = versionAnswer (revisions ("900", "930"));
+    // Text beyond ASCII, and beyond the 16-bit plane, on the way to the revisions.
+    const auto wide = versionAnswer ("<a:Note>" + juce::String::fromUTF8 ("Caf\xC3\xA9 \xF0\x9F\x94\x8A") + "</a:Note>" + revisions ("900", "930"));
+    using namespace TextEncodings;
+    const auto utf16 = Encoding::utf16LittleEndian, utf16BigEndian = Encoding::utf16BigEndian, utf8 = Encoding::utf8;
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock body;
+        int result;
+    } cases[] = {
+        { "UTF-8", Encode (plain, utf8, false), librarian::UpdateAvailable },
+        { "UTF-8 with its mark", Encode (plain, utf8, true), librarian::UpdateAvailable },
+        { "UTF-16, little-endian", Encode (plain, utf16, true), librarian::UpdateAvailable },
+        { "UTF-16, big-endian", Encode (plain, utf16BigEndian, true), librarian::UpdateAvailable },
+        { "UTF-16 declared so, little-endian", Encode (declared ("utf-16"), utf16, true), librarian::UpdateAvailable },
+        { "UTF-16 declared so, big-endian", Encode (declared ("UTF-16"), utf16BigEndian, true), librarian::UpdateAvailable },
+        { "UTF-16 beyond ASCII", Encode (wide, utf16, true), librarian::UpdateAvailable },
+        { "UTF-16 beyond ASCII, big-endian", Encode (wide, utf16BigEndian, true), librarian::UpdateAvailable },
+        { "UTF-8 beyond ASCII", Encode (wide, utf8, false), librarian::UpdateAvailable },
+
+        { "UTF-16 without its mark", Encode (plain, utf16, false), librarian::ServerNotReached },
+        { "UTF-16 without its mark, big-endian", Encode (plain, utf16BigEndian, false), librarian::ServerNotReached },
+        { "UTF-16 cut inside a unit", WithoutLast (Encode (plain, utf16, true), 1), librarian::ServerNotReached },
+        { "UTF-16 cut off", WithoutLast (Encode (plain, utf16, true), 40), librarian::ServerNotReached },
+        { "UTF-16 ending in half a pair", WithBytes (Encode (plain, utf16, true), 0x3D, 0xD8), librarian::ServerNotReached },
+        { "UTF-16 with a lone second half", WithBytes (Encode (plain, utf16BigEndian, true), 0xDC, 0x00), librarian::ServerNotReached },
+        { "UTF-16 pair cut in half", WithoutLast (Encode (plain + juce::String::fromUTF8 ("\xF0\x9F\x94\x8A"), utf16, true), 2), librarian::ServerNotReached },
+        { "UTF-16 holding a zero", WithBytes (Encode (plain, utf16, true), 0x00, 0x00), librarian::ServerNotReached },
+        { "only a UTF-16 mark", Encode ({}, utf16, true), librarian::ServerNotReached },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LocalHttpServer server (LocalHttpServer::always (LocalHttpServer::binaryAnswer (200, c.body, "text/xml; charset=utf-16")));
+        const ServiceInterface service (ownRevision, serviceAt (server.getHost(), 10));
+
+        EXPECT_EQ (service.CheckForUpdatesOnServer(), c.result);
+        EXPECT_EQ (service.getLatestVersion(), c.result == librarian::UpdateAvailable ? 930 : 0);
     }
 }
 
