@@ -171,7 +171,8 @@ private:
     /** The selected card, or null. */
     DiagramDevice* selectedCard() const;
     /** Tells the user that the amplifier did not take the settings. */
-    void showProgrammingFailed();
+    /** "Programming failed"; with why when the device was refused before anything was sent. */
+    void showProgrammingFailed (const juce::String& whyNothingWasSent = {});
     /** Starts one synchronisation transfer of a copy of the selected device. */
     void startSyncTransfer();
     /** Takes the outcome of the last synchronisation transfer: after a failure the device is
@@ -242,6 +243,7 @@ private:
         failed
     };
     std::atomic<SyncOutcome> m_syncOutcome { SyncOutcome::none }; ///< of the transfer last ended, until the timer takes it
+    juce::String m_syncWhyNothingWasSent; ///< written by the Program Thread before m_syncOutcome, read after it
     static constexpr int MaxSyncFailures = 3;
     int m_syncFailures = 0; ///< transfers failed in a row
     bool m_syncResendDue = false; ///< the amplifier may not hold what the window shows

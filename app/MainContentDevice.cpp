@@ -239,10 +239,11 @@ void MainContentComponent::programSelectedDevice()
     }
 
     const auto copy = MakeProgramCopy (card->getXml(), passwordHash);
+    juce::String whyNothingWasSent;
 
-    if (! stillConnected() || ! m_com->ProgramDevice (copy.get()))
+    if (! stillConnected() || ! m_com->ProgramDevice (copy.get(), &whyNothingWasSent))
     {
-        showProgrammingFailed();
+        showProgrammingFailed (whyNothingWasSent);
         return;
     }
 
@@ -255,12 +256,15 @@ void MainContentComponent::programSelectedDevice()
     }
 }
 
-void MainContentComponent::showProgrammingFailed()
+void MainContentComponent::showProgrammingFailed (const juce::String& whyNothingWasSent)
 {
+    // A device that cannot be sent as it stands needs an edit, not another try.
     m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
                          "Programming failed",
-                         "The device could not be programmed.\n"
-                         "Please check the connection and try again.");
+                         whyNothingWasSent.isEmpty() ? "The device could not be programmed.\n"
+                                                       "Please check the connection and try again."
+                                                     : "The device could not be programmed. " + whyNothingWasSent + "\n"
+                                                                                                                    "Nothing was sent: the device keeps its settings.");
 }
 
 //==============================================================================
@@ -379,8 +383,9 @@ void MainContentComponent::showTransferEnded()
 
 void MainContentComponent::run()
 {
+    m_syncWhyNothingWasSent.clear();
     const bool sent = m_syncCopy != nullptr && m_com->GetComState() == BaseCom::ConnectedToAppl
-                      && m_com->ProgramDevice (m_syncCopy.get());
+                      && m_com->ProgramDevice (m_syncCopy.get(), &m_syncWhyNothingWasSent);
 
     // Asked to stop, synchronisation is off: nothing follows what became of this transfer.
     if (! threadShouldExit())
@@ -403,9 +408,11 @@ bool MainContentComponent::followSyncOutcome()
                 syncEnable (false);
                 m_boxes.showMessage (juce::MessageBoxIconType::InfoIcon,
                                      "Synchronisation failed",
-                                     "The device did not take the latest settings.\n"
-                                     "Synchronisation has been switched off.\n"
-                                     "Please check the connection and program the device again.");
+                                     m_syncWhyNothingWasSent.isEmpty() ? "The device did not take the latest settings.\n"
+                                                                         "Synchronisation has been switched off.\n"
+                                                                         "Please check the connection and program the device again."
+                                                                       : "The device did not take the latest settings. " + m_syncWhyNothingWasSent + "\n"
+                                                                                                                                                     "Synchronisation has been switched off.");
                 return false;
             }
 

@@ -101,21 +101,59 @@ bool PiloCom::ProgramAuxData (const juce::XmlElement* element)
     return SendDataFrames (DeviceCommand::AuxData, stream);
 }
 
-bool PiloCom::ProgramDevice (const juce::XmlElement* device)
+PiloCom::DeviceStreams PiloCom::MakeDeviceStreams (const juce::XmlElement& device)
+{
+    DeviceStreams streams;
+
+    if (const auto* preset = device.getChildByName (tessoraTag))
+    {
+        streams.hasPreset = true;
+        TessoraXmlToSyx writer (preset);
+        juce::MemoryOutputStream stream (streams.preset, false);
+        writer.WriteRaw (&stream);
+        streams.presetBlocksLeftOut = writer.GetLeftOutBlocks();
+    }
+
+    streams.settings = SettingsBlob::Build (*MakeSettingsDocument (device));
+    return streams;
+}
+
+juce::String PiloCom::DeviceStreams::whyUnsendable() const
+{
+    if (! hasPreset)
+        return "It holds no preset.";
+
+    if (! presetBlocksLeftOut.isEmpty())
+        return "Its preset holds more than the amplifier can take: " + presetBlocksLeftOut.joinIntoString (", ") + ".";
+
+    if (settings.getSize() > MaxStreamBytes)
+        return "Its settings take " + juce::String ((juce::int64) settings.getSize()) + " bytes, more than the "
+               + juce::String ((int) MaxStreamBytes) + " bytes the amplifier takes at once.";
+
+    return {};
+}
+
+bool PiloCom::ProgramDevice (const juce::XmlElement* device, juce::String* whyNothingWasSent)
 {
     const juce::ScopedLock lock (m_TransferLock);
 
     if (! IsConnectedToAppl() || device == nullptr)
         return false;
 
-    // The element may be the live document: it is copied once and never touched again.
-    const juce::XmlElement deviceCopy (*device);
-    const auto* preset = deviceCopy.getChildByName (tessoraTag);
+    // Both streams are made, from the element as it is now, before the first frame: the
+    // amplifier must never keep a new preset beside a settings document that was refused.
+    auto streams = MakeDeviceStreams (*device);
 
-    if (preset == nullptr)
+    if (const auto why = streams.whyUnsendable(); why.isNotEmpty())
+    {
+        if (streams.hasPreset)
+            SetLastTransferFailure (TransferFailure::tooLong);
+
+        if (whyNothingWasSent != nullptr)
+            *whyNothingWasSent = why;
+
         return false;
-
-    const auto settings = MakeSettingsDocument (deviceCopy);
+    }
 
     // A worker asked to stop is honoured only before the first frame: once the preset has
     // begun, its settings document follows, so that the amplifier never holds the one
@@ -128,24 +166,13 @@ bool PiloCom::ProgramDevice (const juce::XmlElement* device)
 
     // The preset always goes first. A preset stream that broke off leaves the amplifier with
     // its old preset, which the old settings document belongs to: the new one is not sent.
-    const bool presetSent = ProgramTessora (preset);
-    const auto presetFailure = GetLastTransferFailure();
-
-    if (presetFailure != TransferFailure::none)
+    if (! SendDataFrames (DeviceCommand::TessoraData, juce::MemoryOutputStream (streams.preset, true))
+        || ! SendDataFrames (DeviceCommand::AuxData, juce::MemoryOutputStream (streams.settings, true)))
         return false;
-
-    const bool settingsSent = ProgramAuxData (settings.get());
-
-    if (! presetSent)
-    {
-        // Sent whole but for a block that did not fit: that counts, not the settings document.
-        SetLastTransferFailure (presetFailure);
-        return false;
-    }
 
     // The port of an amplifier that has left the bus takes every frame and drops it: only an
     // amplifier that is still there and answers a question has taken the data.
-    return settingsSent && ConfirmApplAnswers (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev);
+    return ConfirmApplAnswers (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev);
 }
 
 //==============================================================================

@@ -45,12 +45,15 @@ public:
     /** Programs a Device element: its TESSORA child as preset first, then the rest as the
         settings document, then asks for the revision: a port keeps taking messages after its
         amplifier has left, so only an amplifier still on USB that answers has the data. The
-        element is only read. False, with nothing sent, for an element without TESSORA or on
-        a thread asked to exit (cancelled); such a thread is not stopped once the preset has
-        begun. When the preset could not be sent whole, the settings document is not sent.
-        False when either transfer failed or the amplifier is gone or silent afterwards (the
-        reason is GetLastTransferFailure()). */
-    bool ProgramDevice (const juce::XmlElement* device);
+        element is only read, before the first frame. Both streams are built first: when
+        either cannot be sent whole (no TESSORA, a preset block the stream cannot carry, a
+        settings document longer than a transfer), nothing is sent, the result is false
+        (tooLong but for a missing preset) and whyNothingWasSent, when given, tells the user
+        why. Also false, with nothing sent, on a thread asked to exit (cancelled); such a
+        thread is not stopped once the preset has begun. When the preset could not be sent
+        whole, the settings document is not sent. False when either transfer failed or the
+        amplifier is gone or silent afterwards (the reason is GetLastTransferFailure()). */
+    bool ProgramDevice (const juce::XmlElement* device, juce::String* whyNothingWasSent = nullptr);
 
     /** Reads the settings document into target (which is left unchanged unless the result
         is ReadOk). ReadPresetOnly when the document was read without a target. */
@@ -86,6 +89,19 @@ protected:
     bool IsConnectedToAppl() const noexcept { return GetComState() == ConnectedToAppl; }
 
 private:
+    /** The two streams ProgramDevice sends, and whatever keeps them from going out whole. */
+    struct DeviceStreams
+    {
+        bool hasPreset = false;
+        juce::MemoryBlock preset, settings;
+        juce::StringArray presetBlocksLeftOut;
+
+        /** Empty when both streams can be sent whole; otherwise why not, for the user. */
+        juce::String whyUnsendable() const;
+    };
+
+    static DeviceStreams MakeDeviceStreams (const juce::XmlElement& device);
+
     std::unique_ptr<juce::XmlElement> ReadSettingsDocument();
     int ReadPreset (std::unique_ptr<juce::XmlElement>& preset);
     void SettleBeforeReadingBack() const;

@@ -177,6 +177,61 @@ TEST_F (ProgramActionThreads, AFailedProgramIsReportedAndOffersNoSynchronisation
     amplifier.SetSilent (false);
 }
 
+// A device read from a file may be too large to send. Program sends neither half then,
+// and says why; synchronisation, which sends the same, says why when it gives up.
+TEST_F (ProgramActionThreads, ADeviceTooLargeToSendSendsNothingAndSaysWhy)
+{
+    const auto enlarge = [this]
+    {
+        juce::Random random (3);
+        juce::String label;
+        while (label.length() < 40000)
+            label << juce::String::toHexString (random.nextInt64());
+
+        card().getXml()->createNewChildElement ("Output")->setAttribute ("label", label);
+    };
+
+    for (const bool synchronised : { true, false })
+    {
+        SCOPED_TRACE (synchronised ? "synchronised" : "Program");
+        connect();
+        selectKorvaM();
+
+        if (synchronised)
+        {
+            programWithSynchronisation();
+            enlarge();
+            amplifier.ClearReceived();
+            editAndTick();
+            ASSERT_TRUE (pumpUntil ([this]
+                                    {
+                                        content.timerCallback();
+                                        return ! content.isSyncEnabled();
+                                    }));
+            EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Synchronisation failed");
+        }
+        else
+        {
+            enlarge();
+            amplifier.ClearReceived();
+            const int doneShown = programmingDone.shown;
+            programmingDone.answer = 1;
+            content.programSelectedDevice();
+            EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Programming failed");
+            EXPECT_EQ (programmingDone.shown, doneShown);
+        }
+
+        ASSERT_FALSE (boxes.shown.empty());
+        EXPECT_TRUE (boxes.shown.back().text.contains ("Its settings take")) << boxes.shown.back().text;
+        EXPECT_FALSE (boxes.shown.back().text.contains ("check the connection")) << boxes.shown.back().text;
+        ASSERT_TRUE (amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (framesSent (DeviceCommand::TessoraData), 0);
+        EXPECT_EQ (framesSent (DeviceCommand::AuxData), 0);
+        EXPECT_FALSE (content.isSyncEnabled());
+        boxes.shown.clear();
+    }
+}
+
 TEST_F (ProgramActionThreads, SynchronisationSendsEditsWithTheLockOfItsProgram)
 {
     connect();

@@ -313,6 +313,102 @@ TEST_F (Commands, PresetWithABlockThatDoesNotFitIsSentButReportedIncomplete)
     EXPECT_EQ (stored.getSize(), (size_t) (15 * 255 + 1) * 4);
 }
 
+namespace
+{
+/** The device with a label of this many random hexadecimal digits, which compress poorly. */
+std::unique_ptr<juce::XmlElement> withLongLabel (int digits)
+{
+    auto device = makeDevice();
+    juce::Random random (7);
+    juce::String label;
+    while (label.length() < digits)
+        label << juce::String::toHexString (random.nextInt64()).paddedLeft ('0', 16);
+
+    device->createNewChildElement ("Output")->setAttribute ("label", label.substring (0, digits));
+    return device;
+}
+
+size_t settingsBytes (const juce::XmlElement& device) { return SettingsBlob::Build (*PiloCom::MakeSettingsDocument (device)).getSize(); }
+
+/** The longest label whose device's settings document still fits into one transfer. */
+int longestLabelThatFits()
+{
+    int fits = 0, tooLong = 40000;
+    while (tooLong - fits > 1)
+    {
+        const int middle = (fits + tooLong) / 2;
+        (settingsBytes (*withLongLabel (middle)) <= BaseCom::MaxStreamBytes ? fits : tooLong) = middle;
+    }
+    return fits;
+}
+
+/** A preset block that the stream cannot carry: beside 16 blocks of 254 values (one too
+    many for a transfer), or with an Id that no header byte holds. */
+void addBlocksLeftOut (juce::XmlElement& device, bool tooMany)
+{
+    auto* preset = device.getChildByName ("TESSORA");
+    for (int element = 0; element < (tooMany ? 16 : 1); ++element)
+    {
+        auto* effect = preset->createNewChildElement ("EFFECT");
+        effect->setAttribute ("Id", tooMany ? 100 + element : 300);
+        for (int id = 0; id < (tooMany ? 254 : 2); ++id)
+        {
+            auto* parameter = effect->createNewChildElement ("PARAMETER");
+            parameter->setAttribute ("Id", id);
+            parameter->setAttribute ("StepValue", 1);
+        }
+    }
+}
+} // namespace
+
+// Both streams are made and checked before the first frame: when either cannot go out whole,
+// the amplifier keeps what it had, preset and settings, and the caller learns why.
+TEST (CommandsProgramming, ADeviceThatCannotBeSentWholeSendsNothing)
+{
+    using Failure = BaseCom::TransferFailure;
+    const int fits = longestLabelThatFits();
+    ASSERT_GT (fits, 0);
+
+    auto tooManyBlocks = makeDevice();
+    addBlocksLeftOut (*tooManyBlocks, true);
+    auto idTooLarge = makeDevice();
+    addBlocksLeftOut (*idTooLarge, false);
+    auto withoutPreset = makeDevice();
+    withoutPreset->deleteAllChildElementsWithTagName ("TESSORA");
+
+    const struct
+    {
+        const char* name;
+        std::unique_ptr<juce::XmlElement> device;
+        bool sent;
+        const char* why;
+        Failure failure; ///< a device without a preset is refused before any transfer
+    } cases[] = {
+        { "settings exactly as long as a transfer allows, or less", withLongLabel (fits), true, "", Failure::none },
+        { "settings one label digit too long", withLongLabel (fits + 1), false, "Its settings take", Failure::tooLong },
+        { "settings far too long", withLongLabel (100000), false, "Its settings take", Failure::tooLong },
+        { "a preset with more blocks than a transfer carries", std::move (tooManyBlocks), false, "Its preset holds more than the amplifier can take: EFFECT 115 (parameters 0 to 253).", Failure::tooLong },
+        { "a preset block whose Id no header holds", std::move (idTooLarge), false, "Its preset holds more than the amplifier can take: EFFECT 300 (parameters 0 to 1).", Failure::tooLong },
+        { "no preset", std::move (withoutPreset), false, "It holds no preset.", Failure::none },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier amplifier;
+        ASSERT_TRUE (amplifier.Connect());
+        amplifier.amplifier.ClearReceived();
+
+        juce::String why;
+        EXPECT_EQ (amplifier.link.ProgramDevice (c.device.get(), &why), c.sent);
+        EXPECT_TRUE (why.startsWith (c.why)) << why;
+        EXPECT_EQ (amplifier.link.GetLastTransferFailure(), c.failure);
+        ASSERT_TRUE (amplifier.amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (amplora::test::FramesReceived (amplifier.amplifier, DeviceCommand::TessoraData) > 0, c.sent);
+        EXPECT_EQ (amplora::test::FramesReceived (amplifier.amplifier, DeviceCommand::AuxData) > 0, c.sent);
+    }
+}
+
 TEST_F (Commands, ProgrammedDeviceReadsBackWithItsPresetLast)
 {
     const auto device = makeDevice();
