@@ -184,9 +184,9 @@ EQDialog::EQDialog (const BinaryXmlWrapper* store, int mode)
         m_limiterButton->setEnabled (false);
         addAndMakeVisible (*m_limiterButton);
 
-        m_voltageSlider = makeLimiterSlider (" Vpk", 0.0, 50.0, 50.0);
-        m_impedanceSlider = makeLimiterSlider (" Ohm", 2.0, 16.0, 4.0);
-        m_powerSlider = makeLimiterSlider (" W", 0.0, 120.0, 0.0);
+        m_voltageSlider = makeLimiterSlider (" Vpk", TypedUnit::volts(), 0.0, 50.0, 50.0);
+        m_impedanceSlider = makeLimiterSlider (" Ohm", TypedUnit::ohms(), 2.0, 16.0, 4.0);
+        m_powerSlider = makeLimiterSlider (" W", TypedUnit::watts(), 0.0, 120.0, 0.0);
         m_powerSlider->setEnabled (false);
         updatePower();
     }
@@ -201,14 +201,14 @@ EQDialog::~EQDialog()
             slider->setLookAndFeel (nullptr);
 }
 
-std::unique_ptr<juce::Slider> EQDialog::makeLimiterSlider (const juce::String& suffix, double min, double max, double value)
+std::unique_ptr<juce::Slider> EQDialog::makeLimiterSlider (const juce::String& suffix, TypedUnit unit, double min, double max, double value)
 {
     auto slider = std::make_unique<juce::Slider>();
     slider->setTextValueSuffix (suffix);
     slider->setRange (min, max, (double) 0.1f);
     slider->setValue (value, juce::dontSendNotification);
     EQSlider::styleAsEqSlider (*slider);
-    acceptTypedNumbers (*slider);
+    acceptTypedNumbers (*slider, std::move (unit));
     slider->setLookAndFeel (&m_sliderLookAndFeel);
     slider->addListener (this);
     addAndMakeVisible (*slider);

@@ -135,7 +135,7 @@ private:
     void chooseType (int band);
     void savePreset();
     void endDialog (int result);
-    std::unique_ptr<juce::Slider> makeLimiterSlider (const juce::String& suffix, double min, double max, double value);
+    std::unique_ptr<juce::Slider> makeLimiterSlider (const juce::String& suffix, TypedUnit unit, double min, double max, double value);
     int numRows() const noexcept { return m_mode == outputMode && m_limiterShown ? numBands + 1 : numBands; }
     juce::Rectangle<int> rowBounds (int row) const;
     juce::Rectangle<int> footerBounds() const;

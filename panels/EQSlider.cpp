@@ -2,15 +2,29 @@
 
 #include "model/ParameterMetadata.h"
 #include "widgets/ColourScheme.h"
-#include "widgets/TypedNumber.h"
 
 namespace
 {
 constexpr unsigned displayTextSize = 64;
+
+/** The unit a band's value is typed in: its gain in dB, its frequency in Hz, its width bare. */
+TypedUnit typedUnitOf (int record)
+{
+    switch (record % 4)
+    {
+        case 1:
+            return TypedUnit::decibels();
+        case 2:
+            return TypedUnit::hertz();
+        default:
+            return {};
+    }
 }
+} // namespace
 
 EQSlider::EQSlider (int record)
-    : m_record (record)
+    : m_record (record),
+      m_unit (typedUnitOf (record))
 {
     Meta_SetDefSuffixes();
 
@@ -48,15 +62,12 @@ juce::String EQSlider::getTextFromValue (double value)
 
 double EQSlider::getValueFromText (const juce::String& text)
 {
-    const auto typed = parseTypedNumber (text);
+    const auto typed = parseTypedValue (text, m_unit);
 
     if (! typed.has_value())
         return getValue();
 
-    auto value = *typed;
-
-    if (text.containsIgnoreCase ("kHz"))
-        value *= 1000.0;
+    const auto value = *typed;
 
     // Within the values of the first and last steps: beyond them the conversion fails (0 Hz
     // has no step) or leaves the int range, and the nearer end is meant.

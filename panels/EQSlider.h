@@ -1,12 +1,16 @@
 #pragma once
 
+#include "widgets/TypedNumber.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One gain, frequency or width of a parametric EQ band, bound to a record of the EQ's
     parameter metadata. The slider's value is the parameter's step; its text is the step's
     display text ("0.0 dB", "1.60 kHz", "2.3 "), or "-" while the slider is disabled, and a
-    typed value ("1.6kHz", "-3", "100") is turned back into the nearest step: the first or
-    last step beyond the range, the step it had for text without a number. */
+    typed value ("1,6 kHz", "1.6k", "-3 dB", "100") is turned back into the nearest step: the
+    first or last step beyond the range, the step it had for text without a number or with a
+    unit of another kind. The gain is typed in dB, the frequency in Hz or kHz, the width as a
+    bare number. */
 class EQSlider : public juce::Slider
 {
 public:
@@ -24,6 +28,7 @@ public:
 
 private:
     const int m_record;
+    const TypedUnit m_unit;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQSlider)
 };

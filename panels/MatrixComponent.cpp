@@ -58,7 +58,7 @@ MatrixComponent::MatrixComponent (juce::XmlElement* xml, BinaryXmlWrapper* templ
     m_gainSlider.setSliderStyle (juce::Slider::LinearVertical);
     m_gainSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 40, 30);
     m_gainSlider.setRange (-30.0, 0.0, 0.5);
-    acceptTypedNumbers (m_gainSlider);
+    acceptTypedNumbers (m_gainSlider, TypedUnit::decibels());
     m_gainSlider.addListener (this);
     addAndMakeVisible (m_gainSlider);
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-void styleBarSlider (juce::Slider& slider, double maximum, double interval, const juce::String& suffix)
+void styleBarSlider (juce::Slider& slider, double maximum, double interval, const juce::String& suffix, TypedUnit unit)
 {
     slider.setSliderStyle (juce::Slider::LinearBarVertical);
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 46, 16);
@@ -14,7 +14,7 @@ void styleBarSlider (juce::Slider& slider, double maximum, double interval, cons
     slider.setTextValueSuffix (suffix);
     slider.setVelocityBasedMode (true);
     slider.setVelocityModeParameters (5.0, 1, 0.0, true);
-    acceptTypedNumbers (slider);
+    acceptTypedNumbers (slider, std::move (unit));
 }
 
 void styleCaption (juce::Label& caption)
@@ -83,10 +83,10 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
         row.name.setJustificationType (juce::Justification::centred);
         row.name.setColour (juce::Label::textColourId, juce::Colours::black);
 
-        styleBarSlider (row.delay, OutputSettings::maxDelayMs, OutputSettings::delayStepMs, " ms");
-        styleBarSlider (row.delayTotal, OutputSettings::maxDelayMs + OutputSettings::latencyMs, OutputSettings::delayStepMs, " ms");
-        styleBarSlider (row.limit, OutputSettings::maxLimit, OutputSettings::limitStep, " Vpk");
-        styleBarSlider (row.limitTotal, 120.0, 0.1, " Vpk");
+        styleBarSlider (row.delay, OutputSettings::maxDelayMs, OutputSettings::delayStepMs, " ms", TypedUnit::milliseconds());
+        styleBarSlider (row.delayTotal, OutputSettings::maxDelayMs + OutputSettings::latencyMs, OutputSettings::delayStepMs, " ms", TypedUnit::milliseconds());
+        styleBarSlider (row.limit, OutputSettings::maxLimit, OutputSettings::limitStep, " Vpk", TypedUnit::volts());
+        styleBarSlider (row.limitTotal, 120.0, 0.1, " Vpk", TypedUnit::volts());
 
         for (auto* total : { &row.delayTotal, &row.limitTotal })
         {

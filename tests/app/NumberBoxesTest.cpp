@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/SetupPanels.h"
+#include "model/XmlHelper.h"
+#include "panels/ControlComponent.h"
 #include "panels/EQDialog.h"
 #include "panels/MatrixComponent.h"
 #include "support/ModalScript.h"
@@ -11,7 +13,7 @@ using amplora::test::ModalScript;
 namespace
 {
 constexpr int korvaM = 1;
-constexpr int matrixPanel = 1, outputPanel = 2;
+constexpr int matrixPanel = 1, outputPanel = 2, controlPanel = 3;
 
 void deliverAsyncNotifications()
 {
@@ -19,12 +21,19 @@ void deliverAsyncNotifications()
 }
 
 /** Every editable number box of the program: the matrix gain, the output delay and limit
-    of the real panels of a KORVA M, and the sliders of an output EQ dialog. */
+    of the real panels of a KORVA M, the matrix gain of its GPI 1's first source-selector
+    position, and the sliders of an output EQ dialog. */
 struct NumberBoxes
 {
     NumberBoxes()
         : device (*store->GetDeviceTemplate (korvaM))
     {
+        // GPI 1 a source selector over four positions, on every output.
+        auto* gpi1 = device.getChildByName ("ControlSelection")->getChildByName ("GPI1");
+        XmlHelper::FindChildWithId (gpi1, "ComboBox", 0)->setAttribute ("SelId", 3);
+        XmlHelper::FindChildWithId (gpi1, "ComboBox", 1)->setAttribute ("SelId", 15);
+        XmlHelper::FindChildWithId (gpi1, "ComboBox", 2)->setAttribute ("SelId", 4);
+
         makeSetupPanels (panels, device, store.get(), DeviceInfo::getDeviceInfo (korvaM));
         dialog.setSize (330, 450);
         deliverAsyncNotifications();
@@ -34,6 +43,21 @@ struct NumberBoxes
     {
         return *ModalScript::find<juce::Slider> (*panels[outputPanel], [&suffix] (juce::Slider& s)
                                                  { return s.getTextValueSuffix() == suffix && s.isTextBoxEditable(); });
+    }
+
+    juce::Slider& calloutMatrixGain()
+    {
+        auto& control = dynamic_cast<ControlComponent&> (*panels[controlPanel]);
+        auto& matrix = dynamic_cast<MatrixComponent&> (*control.getGPI (0).getPositionMatrix (1));
+
+        // The selected point switched on, so that its gain can be typed.
+        if (! matrix.getPoint (matrix.getSelectedPoint()).isOn())
+        {
+            matrix.setSize (300, 400);
+            matrix.clickAt (matrix.getLayout().getCell (matrix.getSelectedPoint()).getCentre());
+        }
+
+        return matrix.getGainSlider();
     }
 
     /** Whether anything reached the device or the dialog's edits since the previous call. */
@@ -72,7 +96,7 @@ void type (juce::Slider& slider, const juce::String& text)
 }
 } // namespace
 
-TEST (NumberBoxes, TextWithoutANumberChangesNothingAndANumberBeyondTheRangeTakesItsNearerEnd)
+TEST (NumberBoxes, EachBoxTakesACommaAndItsUnitWithPrefixesInAnyCaseAndTextWithoutEitherChangesNothing)
 {
     NumberBoxes boxes;
     auto& matrixGain = dynamic_cast<MatrixComponent&> (*boxes.panels[matrixPanel]).getGainSlider();
@@ -92,6 +116,7 @@ TEST (NumberBoxes, TextWithoutANumberChangesNothingAndANumberBeyondTheRangeTakes
     const Box eqWidth { "EQ width", boxes.dialog.getWidthSlider (1), 29 };
     const Box eqLimit { "EQ limit", *boxes.dialog.getVoltageSlider(), 20.0 };
     const Box eqImpedance { "EQ impedance", *boxes.dialog.getImpedanceSlider(), 8.0 };
+    const Box callout { "GPI call-out matrix gain", boxes.calloutMatrixGain(), -12.0 };
 
     struct Case
     {
@@ -109,35 +134,85 @@ TEST (NumberBoxes, TextWithoutANumberChangesNothingAndANumberBeyondTheRangeTakes
         { matrix, "-99", -30.0 },
         { matrix, "99", 0.0 },
         { matrix, "-1e9", -30.0 },
+        { matrix, "-6,5", -6.5 },
+        { matrix, "-6,5 dB", -6.5 },
+        { matrix, "-6 DB", -6.0 },
+        { matrix, "-6db", -6.0 },
+        { matrix, "-6 dBu", -12.0 }, // a unit the box cannot take: nothing
+        { matrix, "-6 V", -12.0 },
+        { matrix, "-6 k", -12.0 },
+        { callout, "-6,5 dB", -6.5 },
+        { callout, "-6 DB", -6.0 },
+        { callout, "-99 dB", -30.0 },
+        { callout, "-6 dBu", -12.0 },
+        { callout, "abc", -12.0 },
         { delay, "12.5 ms", 12.5 },
         { delay, "abc", 10.0 },
         { delay, "500", 120.0 },
         { delay, "-5", 0.0 },
+        { delay, "1,5", 1.5 },
+        { delay, "0.05 s", 50.0 },
+        { delay, "0,05 S", 50.0 },
+        { delay, "0.5 s", 120.0 },
+        { delay, "50 MS", 50.0 },
+        { delay, "50ms", 50.0 },
+        { delay, "50000 us", 50.0 },
+        { delay, "1.5 Hz", 10.0 },
+        { delay, "1.5 m", 10.0 },
         { limit, "abc", 30.0 },
         { limit, "inf", 30.0 },
         { limit, "99 Vpk", 50.0 },
         { limit, "-1", 0.0 },
+        { limit, "12,5", 12.5 },
+        { limit, "12,5 V", 12.5 },
+        { limit, "12.5 vpk", 12.5 },
+        { limit, "12500 mV", 12.5 },
+        { limit, "12.5 Vrms", 30.0 },
+        { limit, "12.5 ms", 30.0 },
         { eqGain, "-3 dB", 210 },
         { eqGain, "abc", 300 },
         { eqGain, "99999", 480 },
         { eqGain, "-1e9", 0 },
+        { eqGain, "-3,5 dB", 205 },
+        { eqGain, "-3 DB", 210 },
+        { eqGain, "-3 V", 300 },
         { eqFrequency, "2kHz", 40 },
         { eqFrequency, "abc", 30 },
         { eqFrequency, "-inf", 30 },
         { eqFrequency, "1e9", 60 },
         { eqFrequency, "0", 0 },
+        { eqFrequency, "1.6k", 38 },
+        { eqFrequency, "1.6 k", 38 },
+        { eqFrequency, "1.6 kHz", 38 },
+        { eqFrequency, "1,6 kHz", 38 },
+        { eqFrequency, "1600 Hz", 38 },
+        { eqFrequency, "2khz", 40 },
+        { eqFrequency, "2 KHZ", 40 },
+        { eqFrequency, "1.6 kOhm", 30 },
+        { eqFrequency, "2 MHz", 30 },
         { eqWidth, "1e9", 59 },
         { eqWidth, "50", 59 },
         { eqWidth, "-1", 0 },
         { eqWidth, "abc", 29 },
+        { eqWidth, "2,3", 22 },
+        { eqWidth, "2.3 oct", 29 },
+        { eqWidth, "2.3k", 29 },
         { eqLimit, "12.5", 12.5 },
         { eqLimit, "abc", 20.0 },
         { eqLimit, "-inf", 20.0 },
         { eqLimit, "99", 50.0 },
+        { eqLimit, "12,5 V", 12.5 },
+        { eqLimit, "12500 mV", 12.5 },
+        { eqLimit, "12.5 W", 20.0 },
         { eqImpedance, "6 Ohm", 6.0 },
         { eqImpedance, "abc", 8.0 },
         { eqImpedance, "1", 2.0 },
         { eqImpedance, "99", 16.0 },
+        { eqImpedance, "6,5 Ohm", 6.5 },
+        { eqImpedance, "6 R", 6.0 },
+        { eqImpedance, "6 ohms", 6.0 },
+        { eqImpedance, "0.006 kOhm", 6.0 },
+        { eqImpedance, "6 V", 8.0 },
     };
 
     for (const auto& c : cases)
