@@ -411,6 +411,7 @@ TEST (MatrixTab, WhatOpeningCompletesInTheMatrixIsNoEditButAClickAfterItIs)
         const char* what;
         std::function<void (juce::XmlElement&)> makeDocument;
         juce::uint8 drivenAfterOpening;
+        juce::String in2ToSpk1; // its gain record once opened
     };
 
     const Case cases[] = {
@@ -421,7 +422,8 @@ TEST (MatrixTab, WhatOpeningCompletesInTheMatrixIsNoEditButAClickAfterItIs)
               gain->setAttribute ("DisplayValue", "-9.0 dB");
               gain->setAttribute ("StepValue", -18);
           },
-          0 },
+          0,
+          presetGain (1, 1) },
         { "both GPIs claim SPK1: GPI 1 moves on to OUT3, which the matrix then leaves to it",
           [] (juce::XmlElement& device)
           {
@@ -434,7 +436,8 @@ TEST (MatrixTab, WhatOpeningCompletesInTheMatrixIsNoEditButAClickAfterItIs)
               saved.panels.clear();
               comboBoxRecord (device, "GPI2", 1).setAttribute ("SelId", spk1AndSpk2);
           },
-          0x07 },
+          0x07,
+          "0.5 dB/1" },
     };
 
     for (const auto& c : cases)
@@ -450,6 +453,7 @@ TEST (MatrixTab, WhatOpeningCompletesInTheMatrixIsNoEditButAClickAfterItIs)
         for (int point = 0; point < 16; ++point)
             EXPECT_EQ (panels.matrix().getPoint (point).isDontCare(), ((c.drivenAfterOpening >> (point >> 2)) & 1) != 0) << "point " << point;
 
+        EXPECT_EQ (panels.gain (1), c.in2ToSpk1);
         EXPECT_EQ (panels.changedPanels(), "");
 
         panels.clickMatrixPoint (15); // IN4 to OUT4, which no GPI drives here
