@@ -20,7 +20,15 @@ ControlComponent::ControlComponent (juce::XmlElement* device, BinaryXmlWrapper* 
     addChildComponent (m_GPI2);
     addChildComponent (m_GPO);
 
-    m_GPI1.setControllableOutputs (m_GPI2.getOutputMask());
+    // Opening makes the two pages agree, as their first notifications and choosing their tabs
+    // would: GPI 1 leaves the outputs GPI 2 selects sources for, GPI 2 follows GPI 1 into RS232
+    // (which takes both GPIs) or out of it and leaves the outputs GPI 1 selects sources for.
+    // At once, before the pages tell anyone: that is part of opening, not an edit.
+    m_GPI1.setControllableOutputs (m_GPI2.getOutputMask(), juce::sendNotificationSync);
+    m_GPI2.setOtherRS232 (isRS232 (m_GPI1), juce::sendNotificationSync);
+    m_GPI2.setControllableOutputs (m_GPI1.getOutputMask(), juce::sendNotificationSync);
+    m_GPI1.keepOpenedAsStart();
+    m_GPI2.keepOpenedAsStart();
 
     m_GPI1.addListener (this);
     m_GPI2.addListener (this);

@@ -237,15 +237,22 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     showFunctionComponents (m_Function);
     showFunctionLabel (m_Function);
 
-    // Completing such records from the selections is no edit of the user's: without this,
-    // every opening of a converted application would ask to save it. The same goes for the
-    // MATRIXMOD made for them, once it holds the positions' presets; edits of it still count.
-    if (m_SettingsFromConversion)
-    {
+    keepOpenedAsStart();
+}
+
+void GPIComponent::keepOpenedAsStart()
+{
+    // Completing the records (the texts and knobs that converted settings lack, a selection
+    // the other GPI took) and the matrices (read within their range, their presets applied
+    // again) is part of opening: without this, looking at such a device would ask to save it.
+    // The presets are applied now, as the matrices' queued notifications apply them again.
+    m_Matrices.applyShownPresets();
+
+    if (m_SavedCopy != nullptr)
         m_SavedCopy = std::make_unique<juce::XmlElement> (*m_Gpi);
-        m_Matrices.applyShownPresets();
-        m_MatrixMod.startFromLive();
-    }
+
+    // Converted settings never had a MATRIXMOD: the one made for them is part of opening.
+    m_MatrixMod.startFromLive (m_SettingsFromConversion);
 }
 
 GPIComponent::~GPIComponent()
@@ -389,7 +396,7 @@ void GPIComponent::setMatrixModXmlFromVoltageSlider()
 }
 
 //==============================================================================
-void GPIComponent::setControllableOutputs (juce::uint8 otherMask)
+void GPIComponent::setControllableOutputs (juce::uint8 otherMask, juce::NotificationType notification)
 {
     m_OtherMask = otherMask;
 
@@ -400,7 +407,7 @@ void GPIComponent::setControllableOutputs (juce::uint8 otherMask)
     m_FunctionBox.setItemEnabled (functionItemId (SourceSelector), ! otherDrivesAll);
 
     if (otherDrivesAll && m_FunctionBox.getSelectedId() == functionItemId (SourceSelector))
-        m_FunctionBox.setSelectedId (functionItemId (NoFunction), juce::sendNotificationAsync);
+        m_FunctionBox.setSelectedId (functionItemId (NoFunction), notification);
 
     for (int item = 0; item < m_OutSelection.getCount(); ++item)
         m_SourceSelectorOutputs.setItemEnabled (item + 1, (m_OutSelection.getMask (item) & otherMask) == 0);
@@ -413,7 +420,7 @@ void GPIComponent::setControllableOutputs (juce::uint8 otherMask)
         while (next <= m_OutSelection.getCount() && ! m_SourceSelectorOutputs.isItemEnabled (next))
             ++next;
 
-        m_SourceSelectorOutputs.setSelectedId (next <= m_OutSelection.getCount() ? next : 0, juce::sendNotificationAsync);
+        m_SourceSelectorOutputs.setSelectedId (next <= m_OutSelection.getCount() ? next : 0, notification);
     }
 }
 
@@ -427,12 +434,12 @@ juce::uint8 GPIComponent::editableOutputs() const
     return (juce::uint8) (m_OutSelection.getMask (m_SourceSelectorOutputs.getSelectedId() - 1) & ~m_OtherMask);
 }
 
-void GPIComponent::setOtherRS232 (bool otherIsRS232)
+void GPIComponent::setOtherRS232 (bool otherIsRS232, juce::NotificationType notification)
 {
     if (otherIsRS232)
-        m_FunctionBox.setSelectedId (functionItemId (RS232), juce::sendNotificationAsync);
+        m_FunctionBox.setSelectedId (functionItemId (RS232), notification);
     else if (m_Function == RS232)
-        m_FunctionBox.setSelectedId (functionItemId (NoFunction), juce::sendNotificationAsync);
+        m_FunctionBox.setSelectedId (functionItemId (NoFunction), notification);
 }
 
 void GPIComponent::updateXml()

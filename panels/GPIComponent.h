@@ -35,14 +35,20 @@ public:
     GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info);
     ~GPIComponent() override;
 
-    /** Leaves out the outputs that the other GPI drives as a source selector (bit k = output k+1). */
-    void setControllableOutputs (juce::uint8 otherMask);
+    /** Leaves out the outputs that the other GPI drives as a source selector (bit k = output k+1).
+        A selection that has to move does so with that notification. */
+    void setControllableOutputs (juce::uint8 otherMask, juce::NotificationType notification = juce::sendNotificationAsync);
 
     /** The outputs this GPI drives as a source selector; 0 for any other function. */
     juce::uint8 getOutputMask();
 
-    /** Follows the other GPI into RS232, or out of it. */
-    void setOtherRS232 (bool otherIsRS232);
+    /** Follows the other GPI into RS232, or out of it, with that notification. */
+    void setOtherRS232 (bool otherIsRS232, juce::NotificationType notification = juce::sendNotificationAsync);
+
+    /** What the page shows now, its position matrices' presets applied, becomes the start that
+        hasChanged() tells edits from: what opening completed is no edit. A page that had no
+        settings to start from stays changed. */
+    void keepOpenedAsStart();
 
     /** Rewrites this GPI's mode in the preset's CONTROLS. */
     void updateXml();

@@ -244,9 +244,9 @@ void MatrixModSlot::park()
     }
 }
 
-void MatrixModSlot::startFromLive()
+void MatrixModSlot::startFromLive (bool includingMade)
 {
-    if (m_live != nullptr)
+    if (m_live != nullptr && (m_atStart != nullptr || includingMade))
         m_atStart = std::make_unique<juce::XmlElement> (*m_live);
 }
 

@@ -95,8 +95,9 @@ public:
     bool matricesDifferFromStart() const;
 
     /** The live MATRIXMOD as it is now becomes the start that later edits are told from;
-        without a live one the start stays. */
-    void startFromLive();
+        without a live one the start stays. Where the device held none at construction, the
+        one made for it stays an edit unless includingMade. */
+    void startFromLive (bool includingMade);
 
 private:
     juce::XmlElement& m_device;

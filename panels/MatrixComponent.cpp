@@ -32,22 +32,25 @@ MatrixComponent::MatrixComponent (juce::XmlElement* xml, BinaryXmlWrapper* templ
 
     m_effect = MatrixEffect (findMatrixEffect (*xml), paramBase);
 
-    // The points a device lacks are off, whatever its document holds (the KORVA templates
-    // carry the 4 x 4 defaults). They are written so before the copy that tells an edit, as
-    // marking the outputs no GPI drives would write them anyway: an untouched document stays
-    // unchanged.
+    // What the panel shows is what the amplifier gets. A point is read within the range (a
+    // hand-edited or older file may hold +6 dB, or -40 dB), and the points a device lacks are
+    // off whatever its document holds (the KORVA templates carry the 4 x 4 defaults). A point
+    // stored otherwise is written as it is read, before the copy that tells an edit: looking
+    // at a device is no edit of it.
     for (int index = 0; index < MatrixEffect::numPoints; ++index)
     {
         const bool visible = (index & 3) < m_DevInfo.getInputs() && (index >> 2) < m_DevInfo.getOutputs();
         auto* point = m_points.add (std::make_unique<PatchPoint> (index, visible));
-        const auto gain = GetParameterVal (index);
+        const auto stored = GetParameterVal (index);
+        const auto gain = visible || stored == DontCareGainDb ? stored : OffGainDb;
 
         if (gain == DontCareGainDb)
             point->setDontCare (true);
         else if (visible)
             point->setState (gain > OffGainDb, gain);
-        else if (gain != OffGainDb)
-            SetParameterVal (index, OffGainDb);
+
+        if (! m_effect.holdsGain (index, gain))
+            SetParameterVal (index, gain);
 
         point->addListener (this);
     }
@@ -342,6 +345,15 @@ bool MatrixComponent::applyShownPreset()
     UpdateSlider();
     repaint();
     return true;
+}
+
+void MatrixComponent::keepOpenedAsStart()
+{
+    applyShownPreset();
+    m_effectCopy = std::make_unique<juce::XmlElement> (*m_effect.getElement());
+
+    if (m_SavedCopy != nullptr)
+        m_SavedCopy = std::make_unique<juce::XmlElement> (*m_selection);
 }
 
 bool MatrixComponent::hasChanged()

@@ -49,6 +49,12 @@ public:
         Applying it again changes nothing, so the notification then finds it done. */
     bool applyShownPreset();
 
+    /** The preset shown is applied now, and the matrix and its preset record as they then
+        stand become what hasChanged() tells edits from: what opening completed (the outputs
+        the GPIs drive marked, the preset applied again) is no edit. A panel that had no record
+        to start from stays changed. */
+    void keepOpenedAsStart();
+
     /** While true, clicks do nothing, the presets are disabled, the slider hidden and a notice
         covers the grid. */
     void SetControlledByGpi (bool controlled);

@@ -2,6 +2,8 @@
 
 #include "model/XmlHelper.h"
 
+#include <cmath>
+
 MatrixEffect::MatrixEffect (juce::XmlElement* effect, juce::uint8 paramBase) noexcept
     : m_effect (effect),
       m_paramBase (paramBase)
@@ -30,8 +32,23 @@ void MatrixEffect::writeGain (int point, float dB)
     {
         const auto gain = withinRange (dB);
         parameter->setAttribute ("DisplayValue", gainText (gain));
-        parameter->setAttribute ("StepValue", (int) (gain * 2.0f));
+        parameter->setAttribute ("StepValue", stepOf (gain));
     }
+}
+
+bool MatrixEffect::holdsGain (int point, float dB) const
+{
+    const auto* parameter = findParameter (point);
+
+    if (parameter == nullptr)
+        return true;
+
+    // Read as the amplifier's data is made of it: a 64-bit number, 0 when missing.
+    if (parameter->getStringAttribute ("StepValue").getLargeIntValue() != stepOf (dB))
+        return false;
+
+    const auto display = parameter->getStringAttribute ("DisplayValue");
+    return ! display.containsAnyOf ("0123456789") || display.getDoubleValue() == (double) dB;
 }
 
 void MatrixEffect::copyPresetGains (const juce::XmlElement& preset)
@@ -79,7 +96,8 @@ float MatrixEffect::withinRange (double dB) noexcept
     if (std::isnan (dB) || dB < (double) offGainDb)
         return offGainDb;
 
-    return (float) juce::jlimit ((double) minOnGainDb, (double) maxOnGainDb, dB);
+    // Adding zero turns a -0.0 rounded from a small negative gain into 0.0.
+    return (float) (std::round (juce::jlimit ((double) minOnGainDb, (double) maxOnGainDb, dB) * 2.0) / 2.0 + 0.0);
 }
 
 juce::String MatrixEffect::gainText (float dB)

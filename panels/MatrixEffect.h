@@ -37,6 +37,11 @@ public:
         skipped. A gain outside the range is written as withinRange() reads it. */
     void writeGain (int point, float dB);
 
+    /** Whether the point's PARAMETER already gives the amplifier that gain, and reads as it:
+        its StepValue is the gain's step (a missing one is sent as 0) and its DisplayValue, where
+        it holds a number, is that gain. True for a missing PARAMETER: nothing could be written. */
+    bool holdsGain (int point, float dB) const;
+
     /** Copies the gains of a matrix preset's first EFFECT, its k-th PARAMETER to point k. */
     void copyPresetGains (const juce::XmlElement& preset);
 
@@ -45,8 +50,12 @@ public:
 
     /** A number of decibels as the matrix can hold it: the off and don't-care gains as they
         are, anything below the off gain (or not a number) off, anything else clamped to the
-        gains of a point that is on. */
+        gains of a point that is on and taken to the nearest half decibel, as the amplifier's
+        steps and the gain slider go. */
     static float withinRange (double dB) noexcept;
+
+    /** The StepValue of a gain: dB x 2, towards zero. */
+    static int stepOf (float dB) noexcept { return (int) (dB * 2.0f); }
 
     /** "%.1f dB", as the amplifier's own texts are written. */
     static juce::String gainText (float dB);

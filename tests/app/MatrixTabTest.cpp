@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/GpiMatrixLink.h"
+#include "app/ProgramCopy.h"
 #include "app/SetupPanels.h"
 #include "model/XmlHelper.h"
 #include "panels/ControlComponent.h"
+#include "panels/GPIPresetEditing.h"
 #include "panels/MatrixComponent.h"
 #include "support/TestSupport.h"
 #include "support/XmlText.h"
@@ -36,13 +38,68 @@ juce::String presetGain (int presetId, int point)
     return "no preset " + juce::String (presetId);
 }
 
+/** A device of a factory application, by the application's title (its first device). */
+juce::XmlElement factoryDevice (const juce::String& title)
+{
+    juce::SharedResourcePointer<BinaryXmlWrapper> store;
+
+    for (const auto* application : *store->GetArrayOf (ApplicationTemplates))
+        if (application->getChildElementAllSubText ("Title", {}) == title)
+            return *application->getChildByName ("Device");
+
+    ADD_FAILURE() << "no factory application " << title;
+    return juce::XmlElement ("Device");
+}
+
+/** A combo box's record in a device's widget state: of MatrixSelection, or of a GPI's page
+    ("GPI1", "GPI2" under ControlSelection). */
+juce::XmlElement& comboBoxRecord (juce::XmlElement& device, const char* owner, int id)
+{
+    auto* element = device.getChildByName (owner);
+
+    if (element == nullptr)
+        element = device.getChildByName ("ControlSelection")->getChildByName (owner);
+
+    return *XmlHelper::FindChildWithId (element, "ComboBox", id);
+}
+
+/** The templates the program carries, with point IN1 to SPK1 of the matrix preset
+    "Stereo 1/2" at +6 dB. */
+struct TemplatesWithAPresetBeyondTheRange
+{
+    TemplatesWithAPresetBeyondTheRange()
+    {
+        for (const auto* row = xml::listOfBinaries(); row->data != nullptr; ++row)
+        {
+            rows.push_back (*row);
+            const auto text = juce::String::fromUTF8 (row->data, row->size);
+
+            if (row->type == MatrixPresets && text.contains ("Name=\"Stereo 1/2\""))
+            {
+                changed = text.replace (R"(Id="0" DisplayValue="0.0 dB" StepValue="0")", R"(Id="0" DisplayValue="6.0 dB" StepValue="12")").toStdString();
+                rows.back().data = changed.c_str();
+                rows.back().size = (juce::int32) changed.size();
+            }
+        }
+
+        rows.push_back ({ nullptr, 0, 0 });
+        EXPECT_FALSE (changed.empty());
+        templates = std::make_unique<BinaryXmlWrapper> (rows.data());
+    }
+
+    std::string changed;
+    std::vector<xml::BinaryRow> rows;
+    std::unique_ptr<BinaryXmlWrapper> templates;
+};
+
 /** The four setup panels of a device, linked as the main window links them: the matrix
     follows the outputs the GPIs drive once the panels are built and after every GPI change. */
 struct LinkedPanels : private SetupComponent::Listener
 {
-    LinkedPanels (juce::XmlElement& deviceToEdit, int typeId)
+    LinkedPanels (juce::XmlElement& deviceToEdit, int typeId, BinaryXmlWrapper* otherTemplates = nullptr)
         : device (deviceToEdit),
-          info (DeviceInfo::getDeviceInfo (typeId))
+          info (DeviceInfo::getDeviceInfo (typeId)),
+          templates (otherTemplates != nullptr ? *otherTemplates : store.get())
     {
         build();
     }
@@ -53,7 +110,7 @@ struct LinkedPanels : private SetupComponent::Listener
     void build()
     {
         panels.clear();
-        makeSetupPanels (panels, device, store.get(), info);
+        makeSetupPanels (panels, device, templates, info);
         panels[controlTab]->addListener (this);
         link();
         matrix().setSize (340, 384);
@@ -80,9 +137,23 @@ struct LinkedPanels : private SetupComponent::Listener
 
     juce::String gain (int point) const { return gainRecord (XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 20), "PARAMETER", point)); }
 
+    /** The matrix of a GPI's source-selector position (0..3), null while there is none. */
+    MatrixComponent* positionMatrix (int gpiIndex, int position) { return dynamic_cast<MatrixComponent*> (control().getGPI (gpiIndex).getPositionMatrix (position)); }
+
+    /** The panels that would make the window ask to save the document, by tab. */
+    juce::String changedPanels()
+    {
+        juce::StringArray changed;
+        for (int tab = 0; tab < panels.size(); ++tab)
+            if (panels[tab]->hasChanged())
+                changed.add (juce::String (tab));
+        return changed.joinIntoString (" ");
+    }
+
     juce::SharedResourcePointer<BinaryXmlWrapper> store;
     juce::XmlElement& device;
     const DeviceInfo info;
+    BinaryXmlWrapper& templates;
     juce::OwnedArray<SetupComponent> panels;
 
 private:
@@ -217,4 +288,205 @@ TEST (MatrixTab, OnADeviceWithFewerPortsAPresetLeavesThePointsItLacksOff)
     }
 
     EXPECT_GT (lackedPointsThePresetsTurnOn, 0) << "the presets are made for four inputs and outputs";
+}
+
+TEST (MatrixTab, APointIsProgrammedAsThePanelShowsItAndLookingAtItIsNoEdit)
+{
+    const amplora::test::ScopedTemporaryHome home;
+    const TemplatesWithAPresetBeyondTheRange templates;
+    constexpr int stereo12 = 9;
+
+    enum Matrix
+    {
+        deviceMatrix, // of a KORVA M that records no preset
+        positionMatrix // of GPI 1's first position on "Two Stereo Sources", recorded "Custom"
+    };
+
+    struct Case
+    {
+        const char* what;
+        Matrix matrix;
+        const char* stored; // attributes of point IN1 to SPK1; null: "Stereo 1/2" chosen instead
+        bool on;
+        float gain; // on the point and the slider while it is on
+        int step; // what the amplifier gets
+    };
+
+    const Case cases[] = {
+        { "+6 dB, from a hand-edited or older file", deviceMatrix, R"(DisplayValue="6.0 dB" StepValue="12")", true, 0.0f, 0 },
+        { "-40 dB, below off", deviceMatrix, R"(DisplayValue="-40.0 dB" StepValue="-80")", false, 0.0f, -61 },
+        { "a text and a step that disagree", deviceMatrix, R"(DisplayValue="-6.0 dB" StepValue="12")", true, -6.0f, -12 },
+        { "between two steps", deviceMatrix, R"(DisplayValue="-6.3 dB" StepValue="-12")", true, -6.5f, -13 },
+        { "no step, which is sent as 0 dB", deviceMatrix, R"(DisplayValue="-30.5 dB")", false, 0.0f, -61 },
+        { "a step beyond the range, as read back", deviceMatrix, R"(StepValue="13")", true, 0.0f, 0 },
+        { "within the range, as written", deviceMatrix, R"(DisplayValue="-6.0 dB" StepValue="-12")", true, -6.0f, -12 },
+        { "a preset beyond the range, chosen", deviceMatrix, nullptr, true, 0.0f, 0 },
+        { "+6 dB", positionMatrix, R"(DisplayValue="6.0 dB" StepValue="12")", true, 0.0f, 0 },
+        { "-40 dB", positionMatrix, R"(DisplayValue="-40.0 dB" StepValue="-80")", false, 0.0f, -61 },
+        { "a text and a step that disagree", positionMatrix, R"(DisplayValue="-6.0 dB" StepValue="12")", true, -6.0f, -12 },
+        { "a preset beyond the range, chosen", positionMatrix, nullptr, true, 0.0f, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.matrix == deviceMatrix ? "device matrix: " : "position matrix: ") + c.what);
+        juce::SharedResourcePointer<BinaryXmlWrapper> store;
+        auto device = c.matrix == deviceMatrix ? juce::XmlElement (*store->GetDeviceTemplate (korvaM)) : factoryDevice ("Two Stereo Sources");
+
+        if (c.matrix == deviceMatrix)
+            comboBoxRecord (device, "MatrixSelection", 0).setAttribute ("SelId", 0);
+        else
+            comboBoxRecord (device, "GPI1", 7).setAttribute ("SelId", 0);
+
+        const auto* tessora = device.getChildByName ("TESSORA");
+        auto* effect = c.matrix == deviceMatrix ? XmlHelper::FindFxWithId (&device, 20)
+                                                : GPIPresetEditing::FindMatrixStep (XmlHelper::FindChildWithId (tessora, "MATRIXMOD", 20), 0);
+        ASSERT_NE (effect, nullptr);
+        const int paramBase = c.matrix == deviceMatrix ? 0 : GPIPresetEditing::matrixParamBase (0);
+
+        if (c.stored != nullptr)
+        {
+            auto* point = XmlHelper::FindChildWithId (effect, "PARAMETER", paramBase);
+            point->removeAttribute ("DisplayValue");
+            point->removeAttribute ("StepValue");
+            const auto stored = amplora::test::parseXml (juce::String ("<PARAMETER ") + c.stored + "/>");
+            for (int i = 0; i < stored->getNumAttributes(); ++i)
+                point->setAttribute (stored->getAttributeName (i), stored->getAttributeValue (i));
+        }
+
+        LinkedPanels panels (device, korvaM, templates.templates.get());
+        auto* matrix = c.matrix == deviceMatrix ? &panels.matrix() : panels.positionMatrix (0, 0);
+        ASSERT_NE (matrix, nullptr);
+
+        if (c.stored == nullptr && c.matrix == deviceMatrix)
+        {
+            panels.chooseMatrixPreset (stereo12);
+        }
+        else if (c.stored == nullptr)
+        {
+            panels.chooseOnGpi (0, "preset1", stereo12);
+            deliverAsyncNotifications(); // the position's matrix takes it
+        }
+
+        const auto& point = matrix->getPoint (0);
+        EXPECT_EQ (point.isOn(), c.on);
+        EXPECT_EQ (matrix->getGainSlider().getValue(), c.on ? c.gain : 0.0) << "the slider shows an off point at 0 dB";
+
+        if (c.on)
+        {
+            EXPECT_EQ (point.getGain(), c.gain);
+        }
+
+        // What Program sends: this point as expected, and every point as the panel shows it.
+        const auto sent = MakeProgramCopy (&device, {});
+        const auto* sentEffect = c.matrix == deviceMatrix ? XmlHelper::FindFxWithId (sent.get(), 20)
+                                                          : GPIPresetEditing::FindMatrixStep (XmlHelper::FindChildWithId (sent->getChildByName ("TESSORA"), "MATRIXMOD", 20), 0);
+        ASSERT_NE (sentEffect, nullptr);
+        const auto sentStep = [&] (int index)
+        { return XmlHelper::FindChildWithId (sentEffect, "PARAMETER", paramBase + index)->getStringAttribute ("StepValue"); };
+
+        EXPECT_EQ (sentStep (0), juce::String (c.step));
+
+        for (int index = 0; index < 16; ++index)
+        {
+            const auto& shown = matrix->getPoint (index);
+            const auto shownStep = shown.isDontCare() ? 1 : shown.isOn() ? juce::roundToInt (shown.getGain() * 2.0f)
+                                                                         : -61;
+            EXPECT_EQ (sentStep (index), juce::String (shownStep)) << "point " << index;
+        }
+
+        EXPECT_EQ (panels.changedPanels(), c.stored != nullptr ? "" : c.matrix == deviceMatrix ? "1"
+                                                                                               : "3")
+            << "looking is no edit, choosing a preset is";
+    }
+}
+
+TEST (MatrixTab, WhatOpeningCompletesInTheMatrixIsNoEditButAClickAfterItIs)
+{
+    const amplora::test::ScopedTemporaryHome home;
+    constexpr int sourceSelector = 3, spk1 = 1, spk2 = 2, spk1AndSpk2 = 5;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::XmlElement&)> makeDocument;
+        juce::uint8 drivenAfterOpening;
+        juce::String in2ToSpk1; // its gain record once opened
+    };
+
+    const Case cases[] = {
+        { "the matrix differs from the preset it records, which is applied again",
+          [] (juce::XmlElement& device)
+          {
+              auto* gain = XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 20), "PARAMETER", 1);
+              gain->setAttribute ("DisplayValue", "-9.0 dB");
+              gain->setAttribute ("StepValue", -18);
+          },
+          0,
+          presetGain (1, 1) },
+        { "both GPIs claim SPK1: GPI 1 moves on to OUT3, which the matrix then leaves to it",
+          [] (juce::XmlElement& device)
+          {
+              // Saved with GPI 1 on SPK1 and GPI 2 on SPK2, then GPI 2 changed by hand.
+              LinkedPanels saved (device, korvaM);
+              saved.chooseOnGpi (0, "function", sourceSelector);
+              saved.chooseOnGpi (0, "sourceSelectorOutputs", spk1);
+              saved.chooseOnGpi (1, "function", sourceSelector);
+              saved.chooseOnGpi (1, "sourceSelectorOutputs", spk2);
+              saved.panels.clear();
+              comboBoxRecord (device, "GPI2", 1).setAttribute ("SelId", spk1AndSpk2);
+          },
+          0x07,
+          "0.5 dB/1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::SharedResourcePointer<BinaryXmlWrapper> store;
+        juce::XmlElement device (*store->GetDeviceTemplate (korvaM));
+        c.makeDocument (device);
+
+        LinkedPanels panels (device, korvaM);
+        EXPECT_EQ (panels.control().getOutputMask(), c.drivenAfterOpening);
+
+        for (int point = 0; point < 16; ++point)
+            EXPECT_EQ (panels.matrix().getPoint (point).isDontCare(), ((c.drivenAfterOpening >> (point >> 2)) & 1) != 0) << "point " << point;
+
+        EXPECT_EQ (panels.gain (1), c.in2ToSpk1);
+        EXPECT_EQ (panels.changedPanels(), "");
+
+        panels.clickMatrixPoint (15); // IN4 to OUT4, which no GPI drives here
+        EXPECT_EQ (panels.changedPanels(), "1");
+    }
+}
+
+TEST (MatrixTab, OutputsAGpiDrivesStayAsStoredWhenThePanelsAreBuiltAgain)
+{
+    // A device read back from an amplifier: its gains carry a StepValue and no text. The outputs
+    // a GPI drives already show as don't care, so building the panels again writes nothing.
+    const amplora::test::ScopedTemporaryHome home;
+    constexpr int sourceSelector = 3, spk1 = 1;
+    juce::SharedResourcePointer<BinaryXmlWrapper> store;
+    juce::XmlElement device (*store->GetDeviceTemplate (korvaM));
+
+    {
+        LinkedPanels panels (device, korvaM);
+        panels.clickMatrixPoint (6); // no preset recorded, so none is applied again
+        panels.chooseOnGpi (0, "function", sourceSelector);
+        panels.chooseOnGpi (0, "sourceSelectorOutputs", spk1);
+    }
+
+    for (auto* gain : XmlHelper::FindFxWithId (&device, 20)->getChildWithTagNameIterator ("PARAMETER"))
+        gain->removeAttribute ("DisplayValue");
+
+    const auto readBack = amplora::test::oneLine (*XmlHelper::FindFxWithId (&device, 20));
+    ASSERT_TRUE (readBack.contains (R"(Id="0" StepValue="1")")) << readBack;
+
+    LinkedPanels panels (device, korvaM);
+    EXPECT_EQ (amplora::test::oneLine (*XmlHelper::FindFxWithId (&device, 20)), readBack);
+    EXPECT_FALSE (panels.matrix().hasChanged());
+
+    for (int point = 0; point < 16; ++point)
+        EXPECT_EQ (panels.matrix().getPoint (point).isDontCare(), point < 4) << "point " << point;
 }

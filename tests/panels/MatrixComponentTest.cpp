@@ -349,8 +349,11 @@ TEST (MatrixComponent, AStoredPresetTheDeviceCannotUseShowsNoneAndIsNotApplied)
 TEST (MatrixComponent, AStoredPresetIsAppliedAgainOnceTheNewPanelRuns)
 {
     MatrixOnDevice m (korvaM, [] (juce::XmlElement& device)
-                      { XmlHelper::FindFxWithId (&device, 20)->getChildElement (1)->setAttribute ("DisplayValue", "-9.0 dB"); });
-    EXPECT_EQ (m.gain (1), "-9.0 dB/-61");
+                      {
+                          auto* parameter = XmlHelper::FindFxWithId (&device, 20)->getChildElement (1);
+                          parameter->setAttribute ("DisplayValue", "-9.0 dB");
+                          parameter->setAttribute ("StepValue", -18); });
+    EXPECT_EQ (m.gain (1), "-9.0 dB/-18");
     EXPECT_FALSE (m.matrix->touched());
 
     deliverAsyncNotifications();

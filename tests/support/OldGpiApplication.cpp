@@ -77,19 +77,38 @@ namespace
         mode->setAttribute ("StepValue", step);
     }
 
-    std::unique_ptr<juce::XmlElement> oldDevice (const BinaryXmlWrapper& templates, const juce::String& name)
+    std::unique_ptr<juce::XmlElement> oldDevice (const BinaryXmlWrapper& templates, const juce::String& name, const char* model = "KORVA M")
     {
-        auto device = std::make_unique<juce::XmlElement> (*templates.GetDeviceTemplate (DeviceInfo::getDeviceInfoId ("KORVA M")));
+        auto device = std::make_unique<juce::XmlElement> (*templates.GetDeviceTemplate (DeviceInfo::getDeviceInfoId (model)));
         device->setAttribute ("name", name);
         return device;
+    }
+
+    std::unique_ptr<juce::XmlElement> oldApplication (const juce::String& title)
+    {
+        return juce::parseXML ("<Application><Title>" + title + "</Title><Author>Ann</Author>"
+                                                                "<Description>Saved long ago</Description><SvnRevision>"
+                               + juce::String (OldGpiApplication::revision) + "</SvnRevision></Application>");
+    }
+
+    juce::File writeToApplicationFolder (const juce::XmlElement& application, const juce::String& fileName)
+    {
+        auto file = SharedInfo::GetApplicationDocFolder().getChildFile (fileName);
+        application.writeTo (file);
+        return file;
+    }
+
+    void setMatrixGain (juce::XmlElement& device, int point, const juce::String& text, int step)
+    {
+        auto* gain = XmlHelper::FindChildWithId (XmlHelper::FindFxWithId (&device, 20), "PARAMETER", point);
+        gain->setAttribute ("DisplayValue", text);
+        gain->setAttribute ("StepValue", step);
     }
 } // namespace
 
 std::unique_ptr<juce::XmlElement> OldGpiApplication::build (const BinaryXmlWrapper& templates)
 {
-    auto application = juce::parseXML ("<Application><Title>Old Hall</Title><Author>Ann</Author>"
-                                       "<Description>Saved long ago</Description><SvnRevision>"
-                                       + juce::String (revision) + "</SvnRevision></Application>");
+    auto application = oldApplication ("Old Hall");
 
     auto stage = oldDevice (templates, "Stage");
     setOldControlSelection (*stage, 3, stageSelectorMode, 2, stageOutputLevelMode);
@@ -114,9 +133,39 @@ std::unique_ptr<juce::XmlElement> OldGpiApplication::build (const BinaryXmlWrapp
 
 juce::File OldGpiApplication::write (const BinaryXmlWrapper& templates)
 {
-    auto file = SharedInfo::GetApplicationDocFolder().getChildFile ("Old Hall.sapl");
-    build (templates)->writeTo (file);
-    return file;
+    return writeToApplicationFolder (*build (templates), "Old Hall.sapl");
+}
+
+std::unique_ptr<juce::XmlElement> OldGpiAnnexApplication::build (const BinaryXmlWrapper& templates)
+{
+    auto application = oldApplication ("Old Annex");
+
+    auto lobby = oldDevice (templates, "Lobby");
+    setOldControlSelection (*lobby, 3, lobbyModes[0], 3, lobbyModes[1]);
+    auto& lobbyPreset = presetWithoutGpiModifiers (*lobby);
+    for (int gpi = 0; gpi < 2; ++gpi)
+    {
+        addModifiersOf (lobbyPreset, *templates.GetArrayOf (GpiSelectorPresets)->getUnchecked (lobbyModes[gpi] - 1));
+        setMode (lobbyPreset, gpi, "ADC", 0);
+    }
+    application->addChildElement (lobby.release());
+
+    auto bar = oldDevice (templates, "Bar", "KORVA");
+    setOldControlSelection (*bar, 2, 1, 4, 1);
+    auto& barPreset = presetWithoutGpiModifiers (*bar);
+    addModifiersOf (barPreset, *templates.GetArrayOf (GpiTargetPresets)->getFirst());
+    setMode (barPreset, 0, "ADC", 0);
+    setMode (barPreset, 1, "Mute All", 1);
+    setMatrixGain (*bar, 0, "6.0 dB", 12);
+    setMatrixGain (*bar, 5, "-40.0 dB", -80);
+    application->addChildElement (bar.release());
+
+    return application;
+}
+
+juce::File OldGpiAnnexApplication::write (const BinaryXmlWrapper& templates)
+{
+    return writeToApplicationFolder (*build (templates), "Old Annex.sapl");
 }
 
 juce::String describeModifier (const juce::XmlElement& modifier)

@@ -30,6 +30,21 @@ struct OldGpiApplication
     static juce::File write (const BinaryXmlWrapper& templates);
 };
 
+/** Another application of that revision, whose settings opening has to complete: "Lobby", a
+    KORVA M whose two GPIs are both source selectors (old modes 1 and 3), so that both claim
+    every output; "Bar", a KORVA whose GPI 1 is an output-level pot on SPK1 and GPI 2 Mute All,
+    and whose matrix holds two points beyond its range: IN1 to SPK1 at +6 dB, IN2 to SPK2 at
+    -40 dB. */
+struct OldGpiAnnexApplication
+{
+    static constexpr int lobbyModes[2] = { 1, 3 };
+
+    static std::unique_ptr<juce::XmlElement> build (const BinaryXmlWrapper& templates);
+
+    /** Writes it, plain XML, as "Old Annex.sapl" into the application folder; returns the file. */
+    static juce::File write (const BinaryXmlWrapper& templates);
+};
+
 /** A modifier as "source>effect:parameter" (the StepValues of its PARAMETERs 0, 1 and 2):
     "3>0:17" is GPI 2 driving "Output Gain 1D" of the Router block. */
 juce::String describeModifier (const juce::XmlElement& modifier);
