@@ -409,6 +409,54 @@ TEST (CommandsProgramming, ADeviceThatCannotBeSentWholeSendsNothing)
     }
 }
 
+// What Program sends must come back on Get Settings. A settings document that compresses to
+// fit one transfer but inflates to more than a readback takes is refused before the first
+// frame, as one that does not fit: otherwise the amplifier keeps a document the program can
+// never read again.
+TEST (CommandsProgramming, ASettingsDocumentTheReadbackWouldRefuseIsNotSent)
+{
+    const struct
+    {
+        const char* name;
+        int inflatedBytes;
+        bool sent;
+    } cases[] = {
+        { "inflating to the most a readback takes", SettingsBlob::MaxInflatedBytes, true },
+        { "one byte more", SettingsBlob::MaxInflatedBytes + 1, false },
+        { "four times the most", 4 * SettingsBlob::MaxInflatedBytes, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto device = makeDevice();
+        auto* output = device->createNewChildElement ("Output");
+        output->setAttribute ("label", juce::String());
+        const auto inflated = [&device]
+        { return (int) SettingsBlob::BuildContent (*PiloCom::MakeSettingsDocument (*device)).getSize(); };
+        output->setAttribute ("label", juce::String::repeatedString ("a", c.inflatedBytes - inflated()));
+        ASSERT_EQ (inflated(), c.inflatedBytes);
+        ASSERT_LE (settingsBytes (*device), (size_t) BaseCom::MaxStreamBytes) << "it fits one transfer";
+
+        ConnectedAmplifier amplifier;
+        ASSERT_TRUE (amplifier.Connect());
+        amplifier.amplifier.ClearReceived();
+
+        juce::String why;
+        EXPECT_EQ (amplifier.link.ProgramDevice (device.get(), &why), c.sent) << why;
+        ASSERT_TRUE (amplifier.amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (amplora::test::FramesReceived (amplifier.amplifier, DeviceCommand::TessoraData) > 0, c.sent);
+        EXPECT_EQ (amplora::test::FramesReceived (amplifier.amplifier, DeviceCommand::AuxData) > 0, c.sent);
+        EXPECT_EQ (why.isEmpty(), c.sent) << why;
+
+        if (c.sent)
+        {
+            juce::XmlElement readBack ("Device");
+            EXPECT_EQ (amplifier.link.ReadDevice (&readBack), PiloCom::ReadOk);
+        }
+    }
+}
+
 TEST_F (Commands, ProgrammedDeviceReadsBackWithItsPresetLast)
 {
     const auto device = makeDevice();
