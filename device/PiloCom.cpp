@@ -114,7 +114,9 @@ PiloCom::DeviceStreams PiloCom::MakeDeviceStreams (const juce::XmlElement& devic
         streams.presetBlocksLeftOut = writer.GetLeftOutBlocks();
     }
 
-    streams.settings = SettingsBlob::Build (*MakeSettingsDocument (device));
+    const auto content = SettingsBlob::BuildContent (*MakeSettingsDocument (device));
+    streams.settingsInflatedBytes = content.getSize();
+    streams.settings = SettingsBlob::Compress (content);
     return streams;
 }
 
@@ -124,11 +126,25 @@ juce::String PiloCom::DeviceStreams::whyUnsendable() const
         return "It holds no preset.";
 
     if (! presetBlocksLeftOut.isEmpty())
-        return "Its preset holds more than the amplifier can take: " + presetBlocksLeftOut.joinIntoString (", ") + ".";
+    {
+        // A hostile file may hold thousands: a few name the fault well enough.
+        constexpr int blocksNamed = 3;
+        juce::StringArray named (presetBlocksLeftOut);
+        named.removeRange (blocksNamed, named.size());
+        const auto more = presetBlocksLeftOut.size() - named.size();
+
+        return "Its preset holds blocks that cannot be sent: " + named.joinIntoString (", ")
+               + (more > 0 ? " and " + juce::String (more) + " more." : juce::String ("."));
+    }
 
     if (settings.getSize() > MaxStreamBytes)
         return "Its settings take " + juce::String ((juce::int64) settings.getSize()) + " bytes, more than the "
                + juce::String ((int) MaxStreamBytes) + " bytes the amplifier takes at once.";
+
+    // What could not be read back would be lost to Get Settings for good.
+    if (settingsInflatedBytes > (size_t) SettingsBlob::MaxInflatedBytes)
+        return "Its settings are " + juce::String ((juce::int64) settingsInflatedBytes) + " bytes long, more than the "
+               + juce::String (SettingsBlob::MaxInflatedBytes) + " bytes that can be read back from the amplifier.";
 
     return {};
 }

@@ -47,7 +47,7 @@ public:
         amplifier has left, so only an amplifier still on USB that answers has the data. The
         element is only read, before the first frame. Both streams are built first: when
         either cannot be sent whole (no TESSORA, a preset block the stream cannot carry, a
-        settings document longer than a transfer), nothing is sent, the result is false
+        settings document longer than a transfer or than a readback takes), nothing is sent, the result is false
         (tooLong but for a missing preset) and whyNothingWasSent, when given, tells the user
         why. Also false, with nothing sent, on a thread asked to exit (cancelled); such a
         thread is not stopped once the preset has begun. When the preset could not be sent
@@ -94,6 +94,7 @@ private:
     {
         bool hasPreset = false;
         juce::MemoryBlock preset, settings;
+        size_t settingsInflatedBytes = 0; ///< what a readback of the settings inflates
         juce::StringArray presetBlocksLeftOut;
 
         /** Empty when both streams can be sent whole; otherwise why not, for the user. */

@@ -19,7 +19,11 @@ juce::MemoryBlock SettingsBlob::BuildContent (const juce::XmlElement& element)
 
 juce::MemoryBlock SettingsBlob::Build (const juce::XmlElement& element)
 {
-    const auto content = BuildContent (element);
+    return Compress (BuildContent (element));
+}
+
+juce::MemoryBlock SettingsBlob::Compress (const juce::MemoryBlock& content)
+{
     juce::MemoryOutputStream blob (256);
     {
         // zlib format at the default level; the stream is complete once the compressor goes.

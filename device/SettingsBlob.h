@@ -17,6 +17,9 @@ public:
     /** The inflated content of Build: revision, text and terminating zero. */
     static juce::MemoryBlock BuildContent (const juce::XmlElement& element);
 
+    /** The blob of a content made by BuildContent. */
+    static juce::MemoryBlock Compress (const juce::MemoryBlock& content);
+
     enum class Status
     {
         read,

@@ -342,22 +342,24 @@ int longestLabelThatFits()
     return fits;
 }
 
-/** A preset block that the stream cannot carry: beside 16 blocks of 254 values (one too
-    many for a transfer), or with an Id that no header byte holds. */
-void addBlocksLeftOut (juce::XmlElement& device, bool tooMany)
+/** Blocks of the preset, count of them from firstId, each of that many values: 16 of 254
+    values are one too many for a transfer; an Id over 255 no header byte holds. */
+std::unique_ptr<juce::XmlElement> withBlocks (int count, int firstId, int values)
 {
-    auto* preset = device.getChildByName ("TESSORA");
-    for (int element = 0; element < (tooMany ? 16 : 1); ++element)
+    auto device = makeDevice();
+    auto* preset = device->getChildByName ("TESSORA");
+    for (int element = 0; element < count; ++element)
     {
         auto* effect = preset->createNewChildElement ("EFFECT");
-        effect->setAttribute ("Id", tooMany ? 100 + element : 300);
-        for (int id = 0; id < (tooMany ? 254 : 2); ++id)
+        effect->setAttribute ("Id", firstId + element);
+        for (int id = 0; id < values; ++id)
         {
             auto* parameter = effect->createNewChildElement ("PARAMETER");
             parameter->setAttribute ("Id", id);
             parameter->setAttribute ("StepValue", 1);
         }
     }
+    return device;
 }
 } // namespace
 
@@ -369,10 +371,6 @@ TEST (CommandsProgramming, ADeviceThatCannotBeSentWholeSendsNothing)
     const int fits = longestLabelThatFits();
     ASSERT_GT (fits, 0);
 
-    auto tooManyBlocks = makeDevice();
-    addBlocksLeftOut (*tooManyBlocks, true);
-    auto idTooLarge = makeDevice();
-    addBlocksLeftOut (*idTooLarge, false);
     auto withoutPreset = makeDevice();
     withoutPreset->deleteAllChildElementsWithTagName ("TESSORA");
 
@@ -387,8 +385,9 @@ TEST (CommandsProgramming, ADeviceThatCannotBeSentWholeSendsNothing)
         { "settings exactly as long as a transfer allows, or less", withLongLabel (fits), true, "", Failure::none },
         { "settings one label digit too long", withLongLabel (fits + 1), false, "Its settings take", Failure::tooLong },
         { "settings far too long", withLongLabel (100000), false, "Its settings take", Failure::tooLong },
-        { "a preset with more blocks than a transfer carries", std::move (tooManyBlocks), false, "Its preset holds more than the amplifier can take: EFFECT 115 (parameters 0 to 253).", Failure::tooLong },
-        { "a preset block whose Id no header holds", std::move (idTooLarge), false, "Its preset holds more than the amplifier can take: EFFECT 300 (parameters 0 to 1).", Failure::tooLong },
+        { "a preset with more blocks than a transfer carries", withBlocks (16, 100, 254), false, "Its preset holds blocks that cannot be sent: EFFECT 115 (parameters 0 to 253).", Failure::tooLong },
+        { "a preset block whose Id no header holds", withBlocks (1, 300, 2), false, "Its preset holds blocks that cannot be sent: EFFECT 300 (parameters 0 to 1).", Failure::tooLong },
+        { "many such blocks, the first three named", withBlocks (1000, 300, 1), false, "Its preset holds blocks that cannot be sent: EFFECT 300 (parameters 0 to 0), EFFECT 301 (parameters 0 to 0), EFFECT 302 (parameters 0 to 0) and 997 more.", Failure::tooLong },
         { "no preset", std::move (withoutPreset), false, "It holds no preset.", Failure::none },
     };
 
