@@ -34,29 +34,9 @@ public:
     }
 };
 
-juce::String writeFailureText (UserFileWriter::Result result, const juce::File& target)
+juce::String writeFailureText (const UserFileWriter::Outcome& outcome, const juce::File& target)
 {
-    juce::String reason;
-
-    switch (result)
-    {
-        case UserFileWriter::Result::readOnly:
-            reason = "The existing file is read-only.";
-            break;
-        case UserFileWriter::Result::cannotCreate:
-            reason = "The folder cannot be written to.";
-            break;
-        case UserFileWriter::Result::writeFailed:
-            reason = "Writing stopped before the end; the disk may be full.";
-            break;
-        case UserFileWriter::Result::replaceFailed:
-            reason = "The existing file could not be replaced.";
-            break;
-        case UserFileWriter::Result::written:
-            break;
-    }
-
-    return "The application could not be saved as\n" + target.getFullPathName() + "\n" + reason + "\nYour changes have been kept.";
+    return "The application could not be saved as\n" + target.getFullPathName() + "\n" + UserFileWriter::DescribeFailure (outcome) + "\nYour changes have been kept.";
 }
 
 juce::String textOf (const juce::XmlElement& application, juce::StringRef tag, const juce::String& otherwise)

@@ -7,7 +7,7 @@
 /** The content of the "Save File" dialog: title, author and description of the application,
     then a file chooser, then the document written to the chosen file (scrambled, or plain text
     while F8 is held). It ends the dialog window that holds it with 1 once a file was written
-    and with 0 on Cancel; a failed write is reported and the dialog stays open. */
+    and with 0 on Cancel; a failed write is reported with its reason and the dialog stays open. */
 class SaveFileDialog : public juce::Component,
                        public juce::Button::Listener
 {

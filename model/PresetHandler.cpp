@@ -97,25 +97,6 @@ bool hasCompleteEqBlock (const juce::XmlElement& fx)
     return count == eqParameterCount;
 }
 
-juce::String describe (UserFileWriter::Result result)
-{
-    switch (result)
-    {
-        case UserFileWriter::Result::readOnly:
-            return "The existing file is read-only; it is unchanged.";
-        case UserFileWriter::Result::cannotCreate:
-            return "The folder cannot be written to.";
-        case UserFileWriter::Result::writeFailed:
-            return "Writing the file failed; the disk may be full.";
-        case UserFileWriter::Result::replaceFailed:
-            return "The existing file could not be replaced; it is unchanged.";
-        case UserFileWriter::Result::written:
-            break;
-    }
-
-    return {};
-}
-
 int indexOfEquivalent (const juce::OwnedArray<juce::XmlElement>& presets, int count, const juce::XmlElement& preset)
 {
     for (int i = 0; i < count; ++i)
@@ -289,7 +270,7 @@ bool PresetHandler::SavePreset (const juce::XmlElement& preset, SaveChooser& cho
 
     if (result != UserFileWriter::Result::written)
     {
-        chooser.showSaveFailure (file, describe (result));
+        chooser.showSaveFailure (file, UserFileWriter::DescribeFailure (result));
         return false;
     }
 

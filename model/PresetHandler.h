@@ -66,8 +66,9 @@ public:
     /** Asks for a file and writes the preset to it, named after the file. A TESSORA element is
         saved as it is, any other element (an EQ block) wrapped first; the blocks of any channel,
         read back without names too, are saved as channel 1's, named, so that they list. The caller keeps its element. True when
-        written; false when cancelled, or when writing failed (the user is told, and a file
-        that existed stays as it was). Run ReloadPresets afterwards to list the new preset. */
+        written; false when cancelled, or when writing failed (the user is told why, in the
+        words UserFileWriter::DescribeFailure gives every kind of file; a file that existed
+        keeps its old content). Run ReloadPresets afterwards to list the new preset. */
     bool SavePreset (const juce::XmlElement& preset, SaveChooser& chooser);
 
 private:

@@ -1,6 +1,7 @@
 #include "model/RowItem.h"
 
 #include "model/GpiSettingsConversion.h"
+#include "model/PosixFile.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 #include "model/UserFileWriter.h"
@@ -19,7 +20,7 @@ const juce::String RowItem::BackupFailedText { "The selected application was cre
                                                "Save the application to keep it in the new format." };
 const juce::String RowItem::RewriteFailedText { "The selected application was created with an older version of the Amplora.\n"
                                                 "The old file has been backed up with the file extension .old, but the updated\n"
-                                                "application could not be written, so the file has been left unchanged." };
+                                                "application could not be written." };
 
 namespace
 {
@@ -44,11 +45,12 @@ RowItem::ReadResult readFailure (UserFileReader::Status status)
 /** "Name.old", or the first free "Name (n).old": a backup is never replaced. */
 juce::File freeBackupFile (const juce::File& file)
 {
+    const auto folder = file.getParentDirectory();
     const auto name = file.getFileNameWithoutExtension();
-    auto backup = file.withFileExtension (SharedInfo::BackupFileExt);
+    auto backup = PosixFile::ChildOf (folder, name + "." + SharedInfo::BackupFileExt);
 
-    for (int number = 2; backup.exists(); ++number)
-        backup = backup.getSiblingFile (name + " (" + juce::String (number) + ")." + SharedInfo::BackupFileExt);
+    for (int number = 2; backup.exists() || backup.isSymbolicLink(); ++number)
+        backup = PosixFile::ChildOf (folder, name + " (" + juce::String (number) + ")." + SharedInfo::BackupFileExt);
 
     return backup;
 }
@@ -143,18 +145,25 @@ RowItem::BackupResult RowItem::backupIfConverted (Notifier& notifier)
         return BackupResult::readOnly;
     }
 
-    if (! readable || UserFileWriter::WriteBytes (onDisk, freeBackupFile (m_File)) != UserFileWriter::Result::written)
+    if (! readable)
     {
         notifier.ShowNotice (NotConvertedTitle, BackupFailedText);
+        return BackupResult::backupFailed;
+    }
+
+    // The backup is as private as the file it copies: it gets no wider permissions.
+    if (const auto backedUp = UserFileWriter::WriteCopy (onDisk, freeBackupFile (m_File), m_File); backedUp != UserFileWriter::Result::written)
+    {
+        notifier.ShowNotice (NotConvertedTitle, BackupFailedText + "\n\n" + UserFileWriter::DescribeFailure (backedUp));
         return BackupResult::backupFailed;
     }
 
     juce::XmlElement updated (*m_Xml);
     XmlHelper::SetApplicationSvnRev (&updated, SharedInfo::ProgramSvnRev);
 
-    if (UserFileWriter::WriteDocument (updated, m_File, UserFileWriter::Form::scrambled) != UserFileWriter::Result::written)
+    if (const auto rewritten = UserFileWriter::WriteDocument (updated, m_File, UserFileWriter::Form::scrambled); rewritten != UserFileWriter::Result::written)
     {
-        notifier.ShowNotice (NotConvertedTitle, RewriteFailedText);
+        notifier.ShowNotice (NotConvertedTitle, RewriteFailedText + "\n\n" + UserFileWriter::DescribeFailure (rewritten));
         return BackupResult::rewriteFailed;
     }
 

@@ -1,32 +1,17 @@
 #include "model/UserFileReader.h"
 
+#include "model/PosixFile.h"
 #include "model/WellFormedXml.h"
 #include "model/WritableXml.h"
 #include "model/XmlDecoder.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
 using Status = UserFileReader::Status;
 
 UserFileReader::Result failure (Status status) { return { status, nullptr }; }
-
-/** Closes an open file descriptor when it goes. */
-class ScopedDescriptor
-{
-public:
-    explicit ScopedDescriptor (int descriptor) : m_Descriptor (descriptor) {}
-    ~ScopedDescriptor() { ::close (m_Descriptor); }
-
-private:
-    const int m_Descriptor;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
-};
 } // namespace
 
 UserFileReader::Result UserFileReader::Read (const juce::File& file)
@@ -48,48 +33,19 @@ UserFileReader::Status UserFileReader::ReadBytes (const juce::File& file, juce::
     if (! file.existsAsFile())
         return Status::missing;
 
-    // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever. What is opened is
-    // then checked, not the name, which may have been replaced meanwhile.
-    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-    if (descriptor < 0)
-        return Status::unreadable;
-
-    const ScopedDescriptor closer (descriptor);
-    struct stat info;
-
-    // Only a regular file: a pipe, a device or a socket may never end.
-    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
-        return Status::unreadable;
-
-    if ((juce::int64) info.st_size > MaxFileSize)
-        return Status::tooLarge;
-
-    // A file that grows while it is read is read no further once it is over the limit.
-    juce::MemoryOutputStream read ((size_t) info.st_size + 1);
-    char buffer[16384];
-
-    while ((juce::int64) read.getDataSize() <= MaxFileSize)
+    // Only a regular file (a pipe, a device or a socket may never end), and no more of it than
+    // the limit, even should it grow while it is read.
+    switch (PosixFile::ReadAll (file, bytes, MaxFileSize))
     {
-        const auto got = ::read (descriptor, buffer, sizeof (buffer));
-
-        if (got < 0 && errno == EINTR)
-            continue;
-
-        if (got < 0)
+        case 0:
+            return Status::read;
+        case EFBIG:
+            bytes.reset();
+            return Status::tooLarge;
+        default:
+            bytes.reset();
             return Status::unreadable;
-
-        if (got == 0)
-            break;
-
-        read.write (buffer, (size_t) got);
     }
-
-    if ((juce::int64) read.getDataSize() > MaxFileSize)
-        return Status::tooLarge;
-
-    bytes = read.getMemoryBlock();
-    return Status::read;
 }
 
 UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes)

@@ -1,7 +1,9 @@
 #include "model/UserFileWriter.h"
 
+#include "model/FileReplacement.h"
 #include "model/XmlEncoder.h"
 
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 namespace
 {
 constexpr size_t typicalDocumentSize = 48361;
-constexpr size_t streamBufferSize = 16384;
 
 /** The file a chain of symbolic links ends at (the file itself when it is none), or nothing
     for a chain that loops or runs too long, as the system would refuse it. */
@@ -28,24 +29,21 @@ std::optional<juce::File> resolveLinks (juce::File file)
     return std::nullopt;
 }
 
-/** The permission bits of an existing file, nothing for a missing one. */
-std::optional<mode_t> permissionsOf (const juce::File& file)
-{
-    struct stat info;
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::nullopt;
-
-    return info.st_mode & 0777;
-}
-
-bool isReadOnly (const juce::File& file, mode_t permissions)
+/** Why this user may not write the existing file at all; nothing when it may. */
+std::optional<UserFileWriter::Result> refusalFor (const juce::File& file, const struct stat& info)
 {
     // Replacing a file only needs the folder to be writable, so the file's own permissions
     // must be asked. Nobody may write it: so marked on purpose, whoever runs the program
     // (root included, whom access() lets write anything).
     constexpr mode_t anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
-    return (permissions & anyWrite) == 0 || ::access (file.getFullPathName().toRawUTF8(), W_OK) != 0;
+
+    if ((info.st_mode & anyWrite) == 0)
+        return UserFileWriter::Result::readOnly;
+
+    if (::access (file.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return errno == EROFS ? UserFileWriter::Result::readOnlyDisk : UserFileWriter::Result::noPermission;
+
+    return std::nullopt;
 }
 } // namespace
 
@@ -62,7 +60,7 @@ juce::MemoryBlock UserFileWriter::ToText (const juce::XmlElement& document)
     return text.getMemoryBlock();
 }
 
-UserFileWriter::Result UserFileWriter::WriteDocument (const juce::XmlElement& document, const juce::File& target, Form form)
+UserFileWriter::Outcome UserFileWriter::WriteDocument (const juce::XmlElement& document, const juce::File& target, Form form)
 {
     const auto text = ToText (document);
 
@@ -73,51 +71,101 @@ UserFileWriter::Result UserFileWriter::WriteDocument (const juce::XmlElement& do
     return WriteBytes (encoder.GetEncoded(), target);
 }
 
-UserFileWriter::Result UserFileWriter::WriteBytes (const juce::MemoryBlock& bytes, const juce::File& target)
+UserFileWriter::Outcome UserFileWriter::WriteBytes (const juce::MemoryBlock& bytes, const juce::File& target)
 {
     // A user who keeps a document behind a symbolic link means the document, not the link.
     const auto destination = resolveLinks (target);
 
     if (! destination.has_value())
-        return Result::cannotCreate;
+        return { Result::notRegularFile };
 
-    const auto permissions = permissionsOf (*destination);
+    struct stat existing;
 
-    if (permissions.has_value() && isReadOnly (*destination, *permissions))
-        return Result::readOnly;
-
-    // Hidden, so that a crash before the replacement leaves nothing that lists as a document;
-    // the destructor removes it on every failure path.
-    juce::TemporaryFile temporary (*destination, juce::TemporaryFile::useHiddenFile);
-
+    if (::lstat (destination->getFullPathName().toRawUTF8(), &existing) != 0)
     {
-        juce::FileOutputStream out (temporary.getFile(), streamBufferSize);
+        // A new file, unless the folder or the name is the trouble.
+        if (errno != ENOENT)
+            return { FileReplacement::ReasonFor (errno) };
 
-        if (! out.openedOk())
-            return Result::cannotCreate;
-
-        // flush() also syncs to disk, so a full disk shows here and not after the replacement.
-        const bool written = out.write (bytes.getData(), bytes.getSize());
-        out.flush();
-
-        if (! written || out.getStatus().failed())
-            return Result::writeFailed;
+        return *FileReplacement::ByRename (bytes, *destination, nullptr);
     }
 
-    // The stream does not report a short write from its final flush: check what landed.
-    if (temporary.getFile().getSize() != (juce::int64) bytes.getSize())
-        return Result::writeFailed;
+    if (! S_ISREG (existing.st_mode))
+        return { Result::notRegularFile, false };
 
-    // The file that takes the target's place keeps who may read and write it.
-    if (permissions.has_value())
-        ::chmod (temporary.getFile().getFullPathName().toRawUTF8(), *permissions);
+    if (const auto refusal = refusalFor (*destination, existing))
+        return { *refusal, true };
 
-    return temporary.overwriteTargetFileWithTemporary() ? Result::written : Result::replaceFailed;
+    if (auto replaced = FileReplacement::ByRename (bytes, *destination, &existing))
+        return *replaced;
+
+    // This user may not give a new file the old one's owner or group: the file itself is
+    // written, so that it stays its owner's.
+    return FileReplacement::InPlace (bytes, *destination, existing);
+}
+
+UserFileWriter::Outcome UserFileWriter::WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const juce::File& original)
+{
+    struct stat info;
+
+    if (::stat (original.getFullPathName().toRawUTF8(), &info) != 0)
+        return { FileReplacement::ReasonFor (errno) };
+
+    return FileReplacement::WriteCopy (bytes, copy, info);
 }
 
 bool UserFileWriter::IsReadOnly (const juce::File& target)
 {
     const auto destination = resolveLinks (target);
-    const auto permissions = destination.has_value() ? permissionsOf (*destination) : std::nullopt;
-    return permissions.has_value() && isReadOnly (*destination, *permissions);
+    struct stat info;
+
+    return destination.has_value()
+           && ::stat (destination->getFullPathName().toRawUTF8(), &info) == 0
+           && refusalFor (*destination, info).has_value();
+}
+
+juce::String UserFileWriter::DescribeFailure (const Outcome& outcome)
+{
+    juce::String reason;
+
+    switch (outcome.result)
+    {
+        case Result::written:
+            return {};
+        case Result::folderNotFound:
+            reason = "Folder not found: the folder to save in does not exist.";
+            break;
+        case Result::nameTooLong:
+            reason = "The name is too long for the file system.";
+            break;
+        case Result::noPermission:
+            reason = "You have no permission to write there.";
+            break;
+        case Result::readOnly:
+            reason = "The existing file is read-only.";
+            break;
+        case Result::readOnlyDisk:
+            reason = "The disk is read-only.";
+            break;
+        case Result::diskFull:
+            reason = "The disk is full.";
+            break;
+        case Result::notRegularFile:
+            reason = "Something that is not a file (a folder, for example) already has that name.";
+            break;
+        case Result::writeFailed:
+            reason = "The disk reported an error while writing.";
+            break;
+        case Result::replaceFailed:
+            reason = "The existing file could not be replaced.";
+            break;
+    }
+
+    if (outcome.oldContentKeptIn != juce::File())
+        return reason + "\nThe file may be incomplete: its old content is kept in\n" + outcome.oldContentKeptIn.getFullPathName();
+
+    if (outcome.existed)
+        return reason + "\nThe existing file is unchanged.";
+
+    return reason;
 }

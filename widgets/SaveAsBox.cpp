@@ -2,6 +2,8 @@
 
 #include "widgets/ModalWindow.h"
 
+#include <optional>
+
 namespace
 {
 /** JUCE's box ignores the window manager's close (and asserts): this one cancels. */
@@ -26,6 +28,14 @@ Type* findChild (juce::Component& parent, std::function<bool (Type&)> test)
     }
 
     return nullptr;
+}
+
+void reportMissingFolder (const juce::File& folder, const juce::File& shown)
+{
+    ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
+                                 "Folder not found",
+                                 "There is no folder\n" + folder.getFullPathName() + "\n\nThe folder shown stays\n" + shown.getFullPathName(),
+                                 { "OK" });
 }
 
 /** The browser's own handling of its path box hands a relative text to File (String), which
@@ -59,17 +69,47 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
     {
         // The browser shows the folder it had, and the box its path again.
         browser.setRoot (shown);
-        ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
-                                     "Folder not found",
-                                     "There is no folder\n" + target.getFullPathName() + "\n\nThe folder shown stays\n" + shown.getFullPathName(),
-                                     { "OK" });
+        reportMissingFolder (target, shown);
     }
 }
 
-/** Asks before an existing file is replaced, in a box kept above the chooser. */
+/** The folder a path typed into the name box ("Old/Hall.sapl") leads to, when it does not
+    exist: the browser would show it as if it did, and the file could never be written. */
+std::optional<juce::File> missingFolderOf (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    return file.isDirectory() || folder.isDirectory() ? std::nullopt : std::optional<juce::File> (folder);
+}
+
+/** Return in the name box: a path whose folder is missing is reported, and the box keeps the
+    folder it shows and the name typed, for the user to mend. */
+void followNameBox (juce::FileBrowserComponent& browser, juce::TextEditor& nameBox, const std::function<void()>& browsersOwn)
+{
+    const auto typed = nameBox.getText().trim();
+
+    if (typed.containsChar ('/'))
+    {
+        if (const auto missing = missingFolderOf (browser.getRoot().getChildFile (typed)))
+        {
+            reportMissingFolder (*missing, browser.getRoot());
+            return;
+        }
+    }
+
+    browsersOwn();
+}
+
+/** Asks before an existing file is replaced, in a box kept above the chooser; a file whose
+    folder does not exist is reported, and the box stays open. */
 void confirmAndClose (juce::FileBrowserComponent& browser, juce::Component& box)
 {
     const auto file = browser.getSelectedFile (0);
+
+    if (const auto missing = missingFolderOf (file))
+    {
+        reportMissingFolder (*missing, browser.getRoot());
+        return;
+    }
 
     if (file.exists() && ! SaveAsBox::confirmOverwrite (file))
         return;
@@ -93,6 +133,11 @@ juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
                                                    { return c.getName() == "path"; }))
         pathBox->onChange = [&browser, pathBox, browsersOwn = pathBox->onChange]
         { followPathBox (browser, *pathBox, browsersOwn); };
+
+    if (auto* nameBox = findChild<juce::TextEditor> (browser, [&browser] (juce::TextEditor& e)
+                                                     { return e.getParentComponent() == &browser; }))
+        nameBox->onReturnKey = [&browser, nameBox, browsersOwn = nameBox->onReturnKey]
+        { followNameBox (browser, *nameBox, browsersOwn); };
 
     const auto verb = browser.getActionVerb();
 

@@ -6,6 +6,7 @@
 #include "model/SharedInfo.h"
 #include "model/XmlEncoder.h"
 #include "support/ModalScript.h"
+#include "support/SaveFailures.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
@@ -168,8 +169,8 @@ TEST_F (SaveFileDialogTest, FailedWriteIsReportedAndKeepsTheDialogAndTheEdits)
         std::optional<rlim_t> sizeLimit;
         const char* reason;
     } cases[] = {
-        { notAFolder.getChildFile ("Hall.sapl"), {}, "cannot be written to" },
-        { existing, 64, "disk may be full" },
+        { notAFolder.getChildFile ("Hall.sapl"), {}, "Folder not found" },
+        { existing, 64, "disk is full" },
         { readOnly, {}, "read-only" },
     };
 
@@ -196,6 +197,28 @@ TEST_F (SaveFileDialogTest, FailedWriteIsReportedAndKeepsTheDialogAndTheEdits)
 
     EXPECT_EQ (existing.getSize(), 4000) << "a failed write leaves the old file whole";
     EXPECT_EQ (readOnly.loadFileAsString(), "kept");
+}
+
+TEST_F (SaveFileDialogTest, AFailedSaveNamesItsReason)
+{
+    for (const auto& failure : amplora::test::makeSaveFailures (folder(), SharedInfo::ApplFileExt))
+    {
+        SCOPED_TRACE (failure.what);
+        boxes.shown.clear();
+        {
+            std::optional<amplora::test::ScopedFileSizeLimit> limit;
+
+            if (failure.sizeLimit)
+                limit.emplace (*failure.sizeLimit);
+
+            EXPECT_FALSE (dialog.saveTo (failure.target, false));
+        }
+
+        ASSERT_EQ (boxes.shown.size(), 1u);
+        EXPECT_EQ (boxes.shown[0].title, "Save failed");
+        EXPECT_TRUE (boxes.shown[0].text.contains (failure.reason)) << boxes.shown[0].text;
+        EXPECT_TRUE (boxes.shown[0].text.contains (failure.target.getFullPathName()));
+    }
 }
 
 TEST (Snapshots, SaveFileDialog)

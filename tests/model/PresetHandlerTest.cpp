@@ -3,9 +3,11 @@
 #include "model/BinaryXmlWrapper.h"
 #include "model/ParameterMetadata.h"
 #include "model/PresetHandler.h"
+#include "model/ScopedFileSizeLimit.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
 #include "model/XmlDecoder.h"
+#include "support/SaveFailures.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -106,7 +108,13 @@ struct ScriptedChooser : PresetHandler::SaveChooser
         return overwrite;
     }
 
-    void showSaveFailure (const juce::File& file, const juce::String&) override { asked.add ("failed " + file.getFileName()); }
+    void showSaveFailure (const juce::File& file, const juce::String& reason) override
+    {
+        asked.add ("failed " + file.getFileName());
+        reasons.add (reason);
+    }
+
+    juce::StringArray reasons;
 };
 
 class PresetHandlerTest : public ::testing::Test
@@ -478,6 +486,29 @@ TEST_F (PresetHandlerTest, AFailedWriteIsReportedAndLeavesTheFolderAsItWas)
 
     handler.ReloadPresets();
     EXPECT_EQ (names (handler), "Flat");
+}
+
+TEST_F (PresetHandlerTest, AFailedSaveNamesItsReason)
+{
+    PresetHandler handler (&m_store, inputKind, m_folder, SharedInfo::PresetFileExt);
+
+    for (const auto& failure : amplora::test::makeSaveFailures (m_folder, SharedInfo::PresetFileExt))
+    {
+        SCOPED_TRACE (failure.what);
+        ScriptedChooser chooser;
+        chooser.choice = failure.target;
+        {
+            std::optional<amplora::test::ScopedFileSizeLimit> limit;
+
+            if (failure.sizeLimit)
+                limit.emplace (*failure.sizeLimit);
+
+            EXPECT_FALSE (handler.SavePreset (*eqBlock ("PEQ1 Preset", 12), chooser));
+        }
+
+        ASSERT_EQ (chooser.reasons.size(), 1);
+        EXPECT_TRUE (chooser.reasons[0].contains (failure.reason)) << chooser.reasons[0];
+    }
 }
 
 TEST (PresetHandler, FactoryPresetsComeFromTheTemplateStore)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/BinaryXmlWrapper.h"
+#include "model/PosixFile.h"
 #include "model/RowItem.h"
 #include "model/ScopedFileSizeLimit.h"
 #include "model/SharedInfo.h"
@@ -9,7 +10,11 @@
 #include "model/XmlDecoder.h"
 #include "model/XmlEncoder.h"
 #include "model/XmlHelper.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
+
+#include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -259,7 +264,8 @@ TEST_F (RowItemTest, WithoutABackupTheFileIsNotRewritten)
         EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::backupFailed);
     }
 
-    EXPECT_EQ (m_notifier.notices, juce::StringArray (RowItem::NotConvertedTitle + "|" + RowItem::BackupFailedText));
+    // The notice says why.
+    EXPECT_EQ (m_notifier.notices, juce::StringArray (RowItem::NotConvertedTitle + "|" + RowItem::BackupFailedText + "\n\nThe disk is full."));
     EXPECT_EQ (contentOf (m_file), original);
     EXPECT_EQ (folderContent(), "Hall.sapl");
 
@@ -283,7 +289,7 @@ TEST_F (RowItemTest, AFailedRewriteLeavesTheFileAsItWas)
         EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::rewriteFailed);
     }
 
-    EXPECT_EQ (m_notifier.notices, juce::StringArray (RowItem::NotConvertedTitle + "|" + RowItem::RewriteFailedText));
+    EXPECT_EQ (m_notifier.notices, juce::StringArray (RowItem::NotConvertedTitle + "|" + RowItem::RewriteFailedText + "\n\nThe disk is full.\nThe existing file is unchanged."));
     EXPECT_EQ (contentOf (m_file), original);
     EXPECT_EQ (contentOf (m_folder.getChildFile ("Hall.old")), original);
     EXPECT_EQ (folderContent(), "Hall.old, Hall.sapl");
@@ -486,4 +492,45 @@ TEST_F (RowItemTest, AnOldFileWhoseDevicesAreInTheCurrentFormKeepsTheirGpiSettin
     EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::rewritten);
     XmlHelper::SetApplicationSvnRev (&application, SharedInfo::ProgramSvnRev);
     EXPECT_TRUE (row.m_Xml->isEquivalentTo (&application, false));
+}
+
+TEST_F (RowItemTest, TheBackupAndTheRewrittenFileKeepTheOriginalsOwnerAndPermissions)
+{
+    // Another owner only where the tests run as root, who may give files away.
+    const auto ids = amplora::test::isRoot() ? amplora::test::freeIds (2) : std::vector<uid_t> {};
+    const uid_t owner = ids.empty() ? ::geteuid() : ids[0];
+    const gid_t group = ids.empty() ? ::getegid() : ids[1];
+
+    if (ids.empty())
+        std::cout << "[ NOTE     ] not root: the owner is this user's own\n";
+
+    for (const mode_t mode : { 0600u, 0640u, 0660u, 0644u })
+    {
+        SCOPED_TRACE (juce::String::formatted ("%o", mode));
+        ASSERT_TRUE (m_folder.deleteRecursively() && m_folder.createDirectory());
+        write (applicationText (500));
+        ASSERT_TRUE (amplora::test::setOwnerAndMode (m_file, owner, group, mode));
+
+        RowItem row (m_file);
+        ASSERT_EQ (row.backupIfConverted (m_notifier), BackupResult::rewritten);
+
+        const auto expected = amplora::test::ownerAndMode (m_file);
+        EXPECT_EQ (expected, juce::String (owner) + ":" + juce::String (group) + " " + juce::String::formatted ("%o", mode));
+        EXPECT_EQ (amplora::test::ownerAndMode (m_folder.getChildFile ("Hall.old")), expected);
+    }
+}
+
+TEST_F (RowItemTest, TheBackupGoesBesideAFileWhateverItsNameStartsWith)
+{
+    for (const auto* name : { "~Hall.sapl", "-Hall.sapl", "..Hall.sapl" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (m_folder.deleteRecursively() && m_folder.createDirectory());
+        const auto file = PosixFile::ChildOf (m_folder, name);
+        ASSERT_TRUE (file.replaceWithText (applicationText (500)));
+
+        RowItem row (file);
+        EXPECT_EQ (row.backupIfConverted (m_notifier), BackupResult::rewritten);
+        EXPECT_EQ (folderContent(), juce::String (name).upToLastOccurrenceOf (".", false, false) + ".old, " + name);
+    }
 }

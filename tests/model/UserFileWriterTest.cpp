@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "model/FileReplacement.h"
+#include "model/PosixFile.h"
 #include "model/ScopedFileSizeLimit.h"
 #include "model/UserFileWriter.h"
 #include "model/XmlDecoder.h"
 #include "support/TestSupport.h"
 
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace
@@ -131,7 +136,7 @@ TEST_F (UserFileWriterTest, AReadOnlyFileIsNeverReplacedAndAReplacedOneKeepsItsP
 TEST_F (UserFileWriterTest, MissingFolderCannotBeWritten)
 {
     const auto target = m_folder.getChildFile ("missing/Hall.sapl");
-    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), target), UserFileWriter::Result::cannotCreate);
+    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), target), UserFileWriter::Result::folderNotFound);
     EXPECT_FALSE (target.exists());
 }
 
@@ -144,7 +149,7 @@ TEST_F (UserFileWriterTest, FailedWriteLeavesTheTargetAsItWas)
     for (size_t size : { 1000u, 100000u })
     {
         amplora::test::ScopedFileSizeLimit limit (100);
-        EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock (size, true), m_target), UserFileWriter::Result::writeFailed) << size;
+        EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock (size, true), m_target), UserFileWriter::Result::diskFull) << size;
     }
 
     EXPECT_EQ (contentOf (m_target), original);
@@ -156,7 +161,7 @@ TEST_F (UserFileWriterTest, FailedReplacementLeavesNoTemporaryFile)
     // A folder in the target's place cannot be replaced by a file.
     ASSERT_TRUE (m_target.getChildFile ("inside").createDirectory());
 
-    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), m_target), UserFileWriter::Result::replaceFailed);
+    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), m_target), UserFileWriter::Result::notRegularFile);
     EXPECT_TRUE (m_target.getChildFile ("inside").isDirectory());
     expectFolderHolds ({ "Hall.sapl" });
 }
@@ -189,7 +194,279 @@ TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
     ASSERT_TRUE (m_target.createSymbolicLink (other, false));
     ASSERT_TRUE (other.createSymbolicLink (m_target, false));
 
-    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), m_target), UserFileWriter::Result::cannotCreate);
+    EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("x", 1), m_target), UserFileWriter::Result::notRegularFile);
     EXPECT_TRUE (m_target.isSymbolicLink());
     EXPECT_TRUE (other.isSymbolicLink());
+}
+
+TEST_F (UserFileWriterTest, WhatIsNotARegularFileIsRefusedAndLeftAsItIs)
+{
+    // Each maker puts something in the target's place and says whether it is still there.
+    const auto fifo = m_folder.getChildFile ("pipe");
+    const auto socketPath = m_folder.getChildFile ("socket");
+    const auto elsewhere = m_folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const int listener = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE (listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, socketPath.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    ASSERT_EQ (::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ::close (listener);
+
+    const auto kindOf = [] (const juce::File& file)
+    {
+        struct stat info;
+
+        if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return juce::String ("missing");
+
+        return juce::String (S_ISDIR (info.st_mode) ? "folder" : S_ISFIFO (info.st_mode) ? "pipe"
+                                                             : S_ISSOCK (info.st_mode)   ? "socket"
+                                                                                         : "file");
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+        const char* kind;
+        int content = 0;
+    } cases[] = {
+        { "an empty folder", [] (const juce::File& f)
+          { ASSERT_TRUE (f.createDirectory()); },
+          "folder" },
+        { "a folder with content", [] (const juce::File& f)
+          { ASSERT_TRUE (f.getChildFile ("Kept.sapl").create()); },
+          "folder",
+          1 },
+        { "a named pipe", [] (const juce::File& f)
+          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0644), 0); },
+          "pipe" },
+        { "a link to a folder", [&elsewhere] (const juce::File& f)
+          { ASSERT_TRUE (elsewhere.createSymbolicLink (f, false)); },
+          "folder" },
+        { "a link to a pipe", [&fifo] (const juce::File& f)
+          { ASSERT_TRUE (fifo.createSymbolicLink (f, false)); },
+          "pipe" },
+        { "a link to a socket", [&socketPath] (const juce::File& f)
+          { ASSERT_TRUE (socketPath.createSymbolicLink (f, false)); },
+          "socket" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (m_target.deleteRecursively (false));
+        c.make (m_target);
+
+        for (auto form : { UserFileWriter::Form::scrambled, UserFileWriter::Form::plain })
+            EXPECT_EQ (UserFileWriter::WriteDocument (*m_document, m_target, form), UserFileWriter::Result::notRegularFile);
+
+        EXPECT_EQ (kindOf (m_target), c.kind);
+        expectFolderHolds ({ "Hall.sapl", "elsewhere", "pipe", "socket" });
+        EXPECT_EQ (m_target.getNumberOfChildFiles (juce::File::findFilesAndDirectories), c.content) << "what a folder holds stays";
+    }
+}
+
+TEST_F (UserFileWriterTest, AFailedWriteSaysWhyAndLeavesWhatWasThere)
+{
+    const auto aFile = m_folder.getChildFile ("file");
+    ASSERT_TRUE (aFile.replaceWithText ("a file, not a folder"));
+    const auto readOnly = m_folder.getChildFile ("Kept.sapl");
+    ASSERT_TRUE (readOnly.replaceWithText ("kept"));
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const auto existing = m_folder.getChildFile ("Full.sapl");
+    ASSERT_TRUE (existing.replaceWithText ("the original"));
+
+    const auto tooLong = juce::String::repeatedString ("x", (int) PosixFile::MaxNameLength (m_folder)) + ".sapl";
+
+    const struct
+    {
+        const char* what;
+        juce::File target;
+        std::optional<rlim_t> sizeLimit;
+        UserFileWriter::Result result;
+        bool existed;
+    } cases[] = {
+        { "folder missing", m_folder.getChildFile ("Old/Hall.sapl"), {}, UserFileWriter::Result::folderNotFound, false },
+        { "a file where the folder should be", aFile.getChildFile ("Hall.sapl"), {}, UserFileWriter::Result::folderNotFound, false },
+        { "name too long", m_folder.getChildFile (tooLong), {}, UserFileWriter::Result::nameTooLong, false },
+        { "read-only file", readOnly, {}, UserFileWriter::Result::readOnly, true },
+        { "disk full, new file", m_folder.getChildFile ("New.sapl"), 100, UserFileWriter::Result::diskFull, false },
+        { "disk full, existing file", existing, 100, UserFileWriter::Result::diskFull, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UserFileWriter::Outcome outcome;
+        {
+            std::optional<amplora::test::ScopedFileSizeLimit> limit;
+
+            if (c.sizeLimit)
+                limit.emplace (*c.sizeLimit);
+
+            outcome = UserFileWriter::WriteBytes (juce::MemoryBlock (1000, true), c.target);
+        }
+
+        EXPECT_EQ (outcome, c.result);
+        EXPECT_EQ (outcome.existed, c.existed);
+        EXPECT_EQ (outcome.oldContentKeptIn, juce::File());
+    }
+
+    EXPECT_EQ (aFile.loadFileAsString(), "a file, not a folder");
+    EXPECT_EQ (readOnly.loadFileAsString(), "kept");
+    EXPECT_EQ (existing.loadFileAsString(), "the original");
+    expectFolderHolds ({ "file", "Kept.sapl", "Full.sapl" });
+}
+
+TEST_F (UserFileWriterTest, ANameAsLongAsTheFolderAllowsIsWritten)
+{
+    // The hidden temporary file beside it must fit the same limit.
+    const auto limit = (int) PosixFile::MaxNameLength (m_folder);
+    const juce::String names[] = {
+        juce::String::repeatedString ("x", limit - 5) + ".sapl",
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), (limit - 5) / 2) + ".sapl",
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto target = m_folder.getChildFile (name);
+        ASSERT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("new", 3), target), UserFileWriter::Result::written);
+        ASSERT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("newer", 5), target), UserFileWriter::Result::written);
+        EXPECT_EQ (target.loadFileAsString(), "newer");
+        expectFolderHolds ({ name });
+        ASSERT_TRUE (target.deleteFile());
+    }
+}
+
+TEST_F (UserFileWriterTest, AFailedWriteInPlacePutsTheOldContentBackOrKeepsItInABackup)
+{
+    using FileReplacement::Step;
+    const auto original = juce::String::repeatedString ("old ", 250); // 1000 bytes
+    const juce::MemoryBlock longer (3000, true);
+    const auto earlier = m_folder.getChildFile ("Hall.sapl.backup");
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<Step, rlim_t>> limits; // the file-size limit from each step on
+        bool earlierBackup;
+        UserFileWriter::Result result;
+        bool keptInBackup;
+    } cases[] = {
+        { "nothing fails", {}, false, UserFileWriter::Result::written, false },
+        { "an earlier backup is there", {}, true, UserFileWriter::Result::written, false },
+        { "no room for the backup", { { Step::backup, 500 } }, false, UserFileWriter::Result::diskFull, false },
+        { "no room for the new content", { { Step::overwrite, 2000 } }, false, UserFileWriter::Result::diskFull, false },
+        { "nor to put the old content back", { { Step::overwrite, 2000 }, { Step::restore, 10 } }, true, UserFileWriter::Result::diskFull, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (m_folder.deleteRecursively() && m_folder.createDirectory());
+        ASSERT_TRUE (m_target.replaceWithText (original));
+
+        if (c.earlierBackup)
+        {
+            ASSERT_TRUE (earlier.replaceWithText ("an earlier backup"));
+        }
+
+        struct stat existing;
+        ASSERT_EQ (::stat (m_target.getFullPathName().toRawUTF8(), &existing), 0);
+        std::optional<amplora::test::ScopedFileSizeLimit> limit;
+
+        const auto outcome = FileReplacement::InPlace (longer, m_target, existing, [&] (Step step)
+                                                       {
+                                                           for (const auto& [from, bytes] : c.limits)
+                                                           {
+                                                               if (from == step)
+                                                               {
+                                                                   limit.reset();
+                                                                   limit.emplace (bytes);
+                                                               }
+                                                           } });
+        limit.reset();
+
+        EXPECT_EQ (outcome, c.result);
+        EXPECT_TRUE (outcome.existed);
+        struct stat after;
+        ASSERT_EQ (::stat (m_target.getFullPathName().toRawUTF8(), &after), 0);
+        EXPECT_EQ (after.st_ino, existing.st_ino) << "the file itself was written";
+
+        if (c.result == UserFileWriter::Result::written)
+        {
+            EXPECT_EQ (contentOf (m_target), longer);
+        }
+        else if (! c.keptInBackup)
+        {
+            EXPECT_EQ (m_target.loadFileAsString(), original);
+        }
+
+        juce::StringArray names { "Hall.sapl" };
+
+        if (c.earlierBackup)
+        {
+            names.add ("Hall.sapl.backup");
+            EXPECT_EQ (earlier.loadFileAsString(), "an earlier backup");
+        }
+
+        if (c.keptInBackup)
+        {
+            const auto kept = m_folder.getChildFile ("Hall.sapl.backup-2");
+            names.add (kept.getFileName());
+            EXPECT_EQ (outcome.oldContentKeptIn, kept);
+            EXPECT_EQ (kept.loadFileAsString(), original);
+            EXPECT_TRUE (UserFileWriter::DescribeFailure (outcome).contains (kept.getFullPathName()));
+        }
+        else
+        {
+            EXPECT_EQ (outcome.oldContentKeptIn, juce::File());
+        }
+
+        expectFolderHolds (names);
+    }
+}
+
+TEST (UserFileWriterText, EachFailureNamesItsReasonAndWhatBecameOfTheFile)
+{
+    using Result = UserFileWriter::Result;
+
+    const struct
+    {
+        Result result;
+        const char* words;
+    } reasons[] = {
+        { Result::folderNotFound, "Folder not found" },
+        { Result::nameTooLong, "name is too long" },
+        { Result::noPermission, "no permission" },
+        { Result::readOnly, "file is read-only" },
+        { Result::readOnlyDisk, "disk is read-only" },
+        { Result::diskFull, "disk is full" },
+        { Result::notRegularFile, "not a file" },
+        { Result::writeFailed, "error while writing" },
+        { Result::replaceFailed, "could not be replaced" },
+    };
+
+    for (const auto& r : reasons)
+    {
+        SCOPED_TRACE (r.words);
+        const auto text = UserFileWriter::DescribeFailure (r.result);
+        EXPECT_TRUE (text.contains (r.words)) << text;
+        EXPECT_FALSE (text.contains ("unchanged")) << "no file was there";
+        EXPECT_TRUE (UserFileWriter::DescribeFailure ({ r.result, true }).contains ("The existing file is unchanged."));
+
+        const juce::File backup ("/home/ann/Hall.sapl.backup");
+        const auto kept = UserFileWriter::DescribeFailure ({ r.result, true, backup });
+        EXPECT_TRUE (kept.contains (r.words));
+        EXPECT_TRUE (kept.contains ("old content is kept in\n" + backup.getFullPathName())) << kept;
+        EXPECT_FALSE (kept.contains ("unchanged"));
+    }
+
+    EXPECT_EQ (UserFileWriter::DescribeFailure (Result::written), "");
 }

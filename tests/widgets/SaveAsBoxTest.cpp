@@ -130,3 +130,79 @@ TEST (SaveAsBox, AsksBeforeAnExistingFileIsReplaced)
     EXPECT_TRUE (user.isFinished()) << user.failure;
     EXPECT_TRUE (keptOpen) << "Cancel in the question closed the box";
 }
+
+TEST (SaveAsBox, APathTypedIntoTheNameBoxNeedsAnExistingFolder)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.getChildFile ("Projects").createDirectory());
+
+    const struct
+    {
+        juce::String typed;
+        bool pressSave; // else Return in the name box
+        bool reported; // "Folder not found", and the box stays open where it was
+        juce::File chosen; // what the box hands back once Save is pressed (again)
+    } cases[] = {
+        { "Old/Hall.sapl", false, true, {} },
+        { "Old/Hall.sapl", true, true, {} },
+        { "/no/such/folder/Hall.sapl", true, true, {} },
+        { "Projects/Hall.sapl", false, false, base.getChildFile ("Projects/Hall.sapl") },
+        { "Projects/Hall.sapl", true, false, base.getChildFile ("Projects/Hall.sapl") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed + (c.pressSave ? " and Save" : " and Return"));
+        bool reported = false;
+        juce::File shown;
+        juce::String nameText;
+
+        std::vector<ModalScript::Step> steps { ModalScript::onWindow (SaveAsBox::title, [&c] (juce::Component& box)
+                                                                      {
+                                                                          auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                                          auto* nameBox = ModalScript::find<juce::TextEditor> (browser);
+                                                                          nameBox->setText (c.typed, true);
+
+                                                                          if (c.pressSave)
+                                                                              ModalScript::findButton (box, "Save")->triggerClick();
+                                                                          else
+                                                                              nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }) };
+
+        if (c.reported)
+            steps.push_back (ModalScript::onWindow ("Folder not found", [&reported] (juce::Component& box)
+                                                    {
+                                                        reported = true;
+                                                        ModalScript::findButton (box, "OK")->triggerClick(); }));
+
+        // Still open after a report or Return: note where it stands, then save or cancel.
+        if (c.reported || ! c.pressSave)
+            steps.push_back (ModalScript::onWindow (SaveAsBox::title, [&] (juce::Component& box)
+                                                    {
+                                                    auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                    shown = browser.getRoot();
+                                                    nameText = ModalScript::find<juce::TextEditor> (browser)->getText();
+
+                                                    if (c.reported)
+                                                        box.exitModalState (0);
+                                                    else
+                                                        ModalScript::findButton (box, "Save")->triggerClick(); }));
+
+        ModalScript user (std::move (steps), 5000);
+        const auto chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (reported, c.reported);
+        EXPECT_EQ (chosen, c.chosen);
+
+        if (c.reported)
+        {
+            EXPECT_EQ (shown, base) << "the box shows the folder it showed";
+            EXPECT_EQ (nameText, c.typed) << "the name typed stays, to be mended";
+        }
+    }
+}

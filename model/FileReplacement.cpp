@@ -1,0 +1,275 @@
+#include "model/FileReplacement.h"
+
+#include "model/PosixFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+using FileReplacement::Outcome;
+using FileReplacement::ReasonFor;
+using FileReplacement::Result;
+
+constexpr mode_t newFilePermissions = 0644; // less the umask, as for any new file
+constexpr mode_t privatePermissions = 0600; // until the file has its final owner and mode
+
+Outcome failed (int error, bool existed) { return { ReasonFor (error), existed, {} }; }
+
+/** Removes a file this writer created unless told it is to stay. */
+class ScopedRemoval
+{
+public:
+    explicit ScopedRemoval (juce::File file) : m_File (std::move (file)) {}
+    ~ScopedRemoval()
+    {
+        if (m_File != juce::File())
+            ::unlink (m_File.getFullPathName().toRawUTF8());
+    }
+
+    void Keep() { m_File = juce::File(); }
+
+private:
+    juce::File m_File;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedRemoval)
+};
+
+/** A hidden, not yet used name beside target, created; a crash before the rename leaves a
+    file that does not list as a document. */
+int createTemporary (const juce::File& target, mode_t permissions, juce::File& temporary, PosixFile::Descriptor& created)
+{
+    juce::Random random;
+    int error = EEXIST;
+
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt)
+    {
+        temporary = PosixFile::Sibling (target, ".", "." + juce::String::toHexString (random.nextInt()) + ".tmp");
+        error = PosixFile::CreateNew (temporary, permissions, created);
+    }
+
+    return error;
+}
+
+/** The exact owner, group and permission bits of wanted; false when this user may not give
+    them (only root may give a file away, and a group only to its members). */
+bool takeAttributes (int descriptor, const struct stat& wanted)
+{
+    struct stat now;
+
+    if (::fstat (descriptor, &now) != 0)
+        return false;
+
+    if ((now.st_uid != wanted.st_uid || now.st_gid != wanted.st_gid) && ::fchown (descriptor, wanted.st_uid, wanted.st_gid) != 0)
+        return false;
+
+    return ::fchmod (descriptor, wanted.st_mode & 07777) == 0;
+}
+
+/** The original's owner and group where allowed and its permission bits, never wider: where
+    the group could not be given, the copy's group (the saver's) gets no more than anybody. */
+void takeCopyAttributes (int descriptor, const struct stat& original)
+{
+    const bool groupGiven = ::fchown (descriptor, original.st_uid, original.st_gid) == 0
+                            || ::fchown (descriptor, (uid_t) -1, original.st_gid) == 0;
+
+    auto permissions = original.st_mode & 0777;
+
+    if (! groupGiven)
+        permissions = (permissions & ~(mode_t) 070) | (permissions & ((permissions & 07) << 3));
+
+    // Should this fail, the copy keeps the private bits it was created with.
+    ::fchmod (descriptor, permissions);
+}
+
+/** Writes every byte and has the disk take them before anything relies on the file. */
+int writeAndSync (int descriptor, const juce::MemoryBlock& bytes)
+{
+    if (const int error = PosixFile::WriteAll (descriptor, bytes.getData(), bytes.getSize()))
+        return error;
+
+    if (::fsync (descriptor) != 0)
+        return errno;
+
+    // Some file systems report a short final write only in the size.
+    struct stat written;
+
+    if (::fstat (descriptor, &written) != 0)
+        return errno;
+
+    return written.st_size == (off_t) bytes.getSize() ? 0 : EIO;
+}
+
+/** The file's whole content, from its start, is bytes: written, cut to length and synced. */
+int overwrite (int descriptor, const juce::MemoryBlock& bytes)
+{
+    if (::lseek (descriptor, 0, SEEK_SET) != 0)
+        return errno;
+
+    // Written over the old content before the length is cut, so that a full disk needs room
+    // only for what is longer than the old content.
+    if (const int error = PosixFile::WriteAll (descriptor, bytes.getData(), bytes.getSize()))
+        return error;
+
+    if (::ftruncate (descriptor, (off_t) bytes.getSize()) != 0 || ::fsync (descriptor) != 0)
+        return errno;
+
+    return 0;
+}
+
+/** 0 when the file, read again from its name, holds exactly these bytes. */
+int readsBackAs (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::MemoryBlock read;
+
+    if (const int error = PosixFile::ReadAll (file, read))
+        return error;
+
+    return read == bytes ? 0 : EIO;
+}
+
+/** "Name.sapl.backup", or the first free "Name.sapl.backup-2": a file left by an earlier
+    failure may hold the only copy of something, so it is never replaced. */
+juce::File freeBackupFile (const juce::File& target)
+{
+    auto backup = PosixFile::Sibling (target, {}, ".backup");
+
+    for (int number = 2; backup.exists() || backup.isSymbolicLink(); ++number)
+        backup = PosixFile::Sibling (target, {}, ".backup-" + juce::String (number));
+
+    return backup;
+}
+} // namespace
+
+namespace FileReplacement
+{
+Result ReasonFor (int error) noexcept
+{
+    switch (error)
+    {
+        case 0:
+            return Result::written;
+        case ENOENT:
+        case ENOTDIR:
+            return Result::folderNotFound;
+        case ENAMETOOLONG:
+            return Result::nameTooLong;
+        case EACCES:
+        case EPERM:
+            return Result::noPermission;
+        case EROFS:
+            return Result::readOnlyDisk;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return Result::diskFull;
+        case EISDIR:
+        case ELOOP:
+        case ENXIO:
+        case ENOTEMPTY:
+            return Result::notRegularFile;
+        default:
+            return Result::writeFailed;
+    }
+}
+
+std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::File& target, const struct stat* existing)
+{
+    const bool existed = existing != nullptr;
+    juce::File temporary;
+    PosixFile::Descriptor descriptor;
+
+    if (const int error = createTemporary (target, existed ? privatePermissions : newFilePermissions, temporary, descriptor))
+        return failed (error, existed);
+
+    ScopedRemoval removal (temporary);
+
+    if (existed && ! takeAttributes (descriptor.Get(), *existing))
+        return std::nullopt;
+
+    if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
+        return failed (error, existed);
+
+    // rename never deletes anything first: a folder in the target's place stays, and the
+    // target is either the old file or the new one.
+    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const auto reason = ReasonFor (errno);
+        return Outcome { reason == Result::writeFailed ? Result::replaceFailed : reason, existed, {} };
+    }
+
+    removal.Keep();
+    return Outcome { Result::written, existed, {} };
+}
+
+Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const struct stat& original)
+{
+    PosixFile::Descriptor descriptor;
+
+    if (const int error = PosixFile::CreateNew (copy, privatePermissions, descriptor))
+        return failed (error, false);
+
+    ScopedRemoval removal (copy);
+    takeCopyAttributes (descriptor.Get(), original);
+
+    if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
+        return failed (error, false);
+
+    removal.Keep();
+    return {};
+}
+
+Outcome InPlace (const juce::MemoryBlock& bytes, const juce::File& target, const struct stat& existing, const std::function<void (Step)>& beforeStep)
+{
+    const auto reach = [&beforeStep] (Step step)
+    {
+        if (beforeStep)
+            beforeStep (step);
+    };
+
+    juce::MemoryBlock original;
+
+    if (const int error = PosixFile::ReadAll (target, original))
+        return failed (error, true);
+
+    reach (Step::backup);
+    const auto backup = freeBackupFile (target);
+
+    if (auto copied = WriteCopy (original, backup, existing); copied != Result::written)
+        return { copied.result, true, {} };
+
+    ScopedRemoval removal (backup);
+
+    if (const int error = readsBackAs (backup, original))
+        return failed (error, true);
+
+    // The very file that was checked, not whatever may have taken its name meanwhile.
+    PosixFile::Descriptor descriptor (::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened;
+
+    if (! descriptor.IsOpen())
+        return failed (errno, true);
+
+    if (::fstat (descriptor.Get(), &opened) != 0 || opened.st_dev != existing.st_dev || opened.st_ino != existing.st_ino)
+        return { Result::replaceFailed, true, {} };
+
+    reach (Step::overwrite);
+    int error = overwrite (descriptor.Get(), bytes);
+
+    if (error == 0)
+        error = readsBackAs (target, bytes);
+
+    if (error == 0)
+        return { Result::written, true, {} };
+
+    reach (Step::restore);
+
+    if (overwrite (descriptor.Get(), original) == 0 && readsBackAs (target, original) == 0)
+        return failed (error, true);
+
+    removal.Keep();
+    return { ReasonFor (error), true, backup };
+}
+} // namespace FileReplacement

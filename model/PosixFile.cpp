@@ -1,0 +1,135 @@
+#include "model/PosixFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace PosixFile
+{
+Descriptor& Descriptor::operator= (Descriptor&& other) noexcept
+{
+    if (this != &other)
+    {
+        Close();
+        m_Descriptor = std::exchange (other.m_Descriptor, -1);
+    }
+
+    return *this;
+}
+
+int Descriptor::Close() noexcept
+{
+    if (m_Descriptor < 0)
+        return 0;
+
+    // On Linux the descriptor is gone even when close reports an error: never retry it.
+    const int result = ::close (std::exchange (m_Descriptor, -1));
+    return result == 0 ? 0 : errno;
+}
+
+int OpenForReading (const juce::File& file, Descriptor& opened)
+{
+    opened = Descriptor (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return opened.IsOpen() ? 0 : errno;
+}
+
+int CreateNew (const juce::File& file, mode_t permissions, Descriptor& created)
+{
+    created = Descriptor (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions));
+    return created.IsOpen() ? 0 : errno;
+}
+
+int WriteAll (int descriptor, const void* data, size_t size)
+{
+    auto* next = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const auto written = ::write (descriptor, next, size);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written < 0)
+            return errno;
+
+        // Nothing written and no error: the disk takes no more.
+        if (written == 0)
+            return ENOSPC;
+
+        next += written;
+        size -= (size_t) written;
+    }
+
+    return 0;
+}
+
+int ReadAll (const juce::File& file, juce::MemoryBlock& content, juce::int64 maxSize)
+{
+    content.reset();
+    Descriptor descriptor;
+
+    if (const int error = OpenForReading (file, descriptor))
+        return error;
+
+    struct stat info;
+
+    if (::fstat (descriptor.Get(), &info) != 0)
+        return errno;
+
+    if (! S_ISREG (info.st_mode))
+        return EINVAL;
+
+    if ((juce::int64) info.st_size > maxSize)
+        return EFBIG;
+
+    juce::MemoryOutputStream read ((size_t) info.st_size + 1);
+    char buffer[16384];
+
+    while ((juce::int64) read.getDataSize() <= maxSize)
+    {
+        const auto got = ::read (descriptor.Get(), buffer, sizeof (buffer));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            return errno;
+
+        if (got == 0)
+        {
+            content = read.getMemoryBlock();
+            return 0;
+        }
+
+        read.write (buffer, (size_t) got);
+    }
+
+    return EFBIG;
+}
+
+size_t MaxNameLength (const juce::File& folder)
+{
+    const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return limit > 0 ? (size_t) limit : (size_t) NAME_MAX;
+}
+
+juce::File Sibling (const juce::File& file, const juce::String& prefix, const juce::String& suffix)
+{
+    const auto folder = file.getParentDirectory();
+    const auto limit = MaxNameLength (folder);
+    auto name = file.getFileName();
+
+    while (name.isNotEmpty() && (prefix + name + suffix).getNumBytesAsUTF8() > limit)
+        name = name.dropLastCharacters (1);
+
+    return ChildOf (folder, prefix + name + suffix);
+}
+
+juce::File ChildOf (const juce::File& folder, const juce::String& name)
+{
+    // Not File::getChildFile, which takes a name starting with "~" for a home folder.
+    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+}
+} // namespace PosixFile

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <limits>
+#include <sys/stat.h>
+
+/** The few POSIX file calls the user-file reader and writer need where JUCE says too little:
+    JUCE reports no reason for a failure, takes a named pipe for a file, and cannot give a file
+    an owner. Failures come back as errno values (0 for success). */
+namespace PosixFile
+{
+/** An open file descriptor, closed when it goes. */
+class Descriptor
+{
+public:
+    Descriptor() = default;
+    explicit Descriptor (int descriptor) noexcept : m_Descriptor (descriptor) {}
+    ~Descriptor() { Close(); }
+
+    Descriptor (Descriptor&& other) noexcept : m_Descriptor (std::exchange (other.m_Descriptor, -1)) {}
+    Descriptor& operator= (Descriptor&& other) noexcept;
+
+    int Get() const noexcept { return m_Descriptor; }
+    bool IsOpen() const noexcept { return m_Descriptor >= 0; }
+
+    /** Closes it now: 0, or the error that closing reported (some file systems report a failed
+        write only here). */
+    int Close() noexcept;
+
+private:
+    int m_Descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (Descriptor)
+};
+
+/** Opens an existing file for reading without waiting: a named pipe would wait for a writer,
+    for ever. Callers check what they opened with fstat. */
+int OpenForReading (const juce::File& file, Descriptor& opened);
+
+/** Creates a file that must not exist yet, for writing, with these permission bits (less the
+    process's umask). */
+int CreateNew (const juce::File& file, mode_t permissions, Descriptor& created);
+
+/** Writes every byte at the descriptor's position, through interruptions and short writes. */
+int WriteAll (int descriptor, const void* data, size_t size);
+
+/** The whole content of a regular file; EINVAL for anything else (a pipe, a device), EFBIG
+    for one over maxSize bytes. The file is opened without waiting, and what was opened is
+    checked, not the name, which may have been replaced meanwhile. */
+int ReadAll (const juce::File& file, juce::MemoryBlock& content, juce::int64 maxSize = std::numeric_limits<juce::int64>::max());
+
+/** The longest file name the folder takes, in bytes. */
+size_t MaxNameLength (const juce::File& folder);
+
+/** A file beside this one, named prefix + its name + suffix, its name shortened where that
+    would be longer than the folder allows. */
+juce::File Sibling (const juce::File& file, const juce::String& prefix, const juce::String& suffix);
+
+/** The file of this name in the folder, whatever the name's first character. */
+juce::File ChildOf (const juce::File& folder, const juce::String& name);
+} // namespace PosixFile
