@@ -3,18 +3,10 @@
 #include "model/PlainInteger.h"
 #include "model/XmlHelper.h"
 
-const XmlParameter OutputSettings::m_paramVD3ZeroGainL { 31, 37, "0 dB" };
-const XmlParameter OutputSettings::m_paramVD3ZeroGainM { 32, 37, "0 dB" };
-const XmlParameter OutputSettings::m_paramVD3ZeroGainH { 33, 37, "0 dB" };
-const XmlParameter OutputSettings::m_paramSingleBandZeroGain { 1, 240, "0 dB" };
-
 namespace
 {
 constexpr int korva70TypeId = 2;
 
-constexpr int bypassParameterId = 5;
-constexpr int bandGainIds[] = { 31, 32, 33 };
-constexpr int singleBandGainId = 1;
 constexpr int delayTimeId = 0;
 constexpr int voltageLimitId = 7;
 
@@ -24,25 +16,6 @@ constexpr int maxDelaySamples = 6143;
 constexpr int delayRecordOffset = 8;
 constexpr int dynamicsRecordOffset = 4;
 constexpr int limitRecordOffset = 12;
-
-const XmlParameter* const zeroGains[] = { &OutputSettings::m_paramVD3ZeroGainL,
-                                          &OutputSettings::m_paramVD3ZeroGainM,
-                                          &OutputSettings::m_paramVD3ZeroGainH,
-                                          &OutputSettings::m_paramSingleBandZeroGain };
-
-/** The attributes of an output's dynamics record that keep the gains its switch writes when
-    on (low, mid, high band, single band), each with a companion for its text. */
-const char* const gainAttributes[] = { "LowGain", "MidGain", "HighGain", "SingleBandGain" };
-
-juce::String gainTextAttribute (size_t gain)
-{
-    return juce::String (gainAttributes[gain]) + "Text";
-}
-
-std::optional<int> recordedGainStep (const juce::XmlElement& record, size_t gain)
-{
-    return ParsePlainInteger (record.getStringAttribute (gainAttributes[gain]).trim());
-}
 
 /** Where a bar slider of that range and step would put the value. */
 double snapToSlider (double value, double maximum, double step)
@@ -102,8 +75,6 @@ OutputSettings::OutputSettings (juce::XmlElement& device, BinaryXmlWrapper& temp
 
     for (int output = 0; output < m_numOutputs; ++output)
     {
-        m_storedGains[(size_t) output] = { m_paramVD3ZeroGainL, m_paramVD3ZeroGainM, m_paramVD3ZeroGainH, m_paramSingleBandZeroGain };
-
         for (auto block : { Block::singleBand, Block::delay, Block::limiter })
         {
             if (findBlock (block, output) != nullptr)
@@ -217,7 +188,7 @@ void OutputSettings::restore()
         shown.dynamicsOn = record->getStringAttribute ("Value") == "On";
 
         if (! shown.dynamicsOn)
-            readRecordedGains (output, *record);
+            m_dynamics[(size_t) output].readRecord (*record);
 
         SetCompressorEnable (output, shown.dynamicsOn);
     }
@@ -476,53 +447,14 @@ void OutputSettings::setMaxVoltFromPreset (int output)
 
 void OutputSettings::SetCompressorEnable (int output, bool on)
 {
-    if (! isOutput (output))
-        return;
-
-    auto* dynamics = findBlock (Block::dynamics, output);
-
-    if (auto* bypass = XmlHelper::FindChildWithId (dynamics, "PARAMETER", bypassParameterId))
-    {
-        bypass->setAttribute ("DisplayValue", on ? "On" : "Bypass");
-        bypass->setAttribute ("StepValue", on ? 0 : 1);
-    }
-
-    const auto& stored = m_storedGains[(size_t) output];
-
-    for (size_t band = 0; band < 3; ++band)
-        (on ? stored[band] : *zeroGains[band]).CopyToEffect (dynamics);
-
-    (on ? stored[3] : m_paramSingleBandZeroGain).CopyToEffect (findBlock (Block::singleBand, output));
+    if (isOutput (output))
+        m_dynamics[(size_t) output].write (findBlock (Block::dynamics, output), findBlock (Block::singleBand, output), on);
 }
 
 void OutputSettings::GetCompressorGains (int output, const juce::XmlElement* dynamics, const juce::XmlElement* singleBand)
 {
-    if (! isOutput (output))
-        return;
-
-    auto& stored = m_storedGains[(size_t) output];
-
-    for (size_t band = 0; band < 3; ++band)
-        stored[band].CopyFromEffect (dynamics, bandGainIds[band]);
-
-    stored[3].CopyFromEffect (singleBand, singleBandGainId);
-}
-
-void OutputSettings::readRecordedGains (int output, const juce::XmlElement& record)
-{
-    auto& stored = m_storedGains[(size_t) output];
-
-    for (size_t gain = 0; gain < stored.size(); ++gain)
-    {
-        const auto step = recordedGainStep (record, gain);
-        const auto text = gainTextAttribute (gain);
-
-        if (step.has_value() && record.hasAttribute (text))
-        {
-            stored[gain].stepValue = *step;
-            stored[gain].displayValue = record.getStringAttribute (text);
-        }
-    }
+    if (isOutput (output))
+        m_dynamics[(size_t) output].takeGains (dynamics, singleBand);
 }
 
 void OutputSettings::SetDelay (int output, int samples)
@@ -595,19 +527,7 @@ void OutputSettings::setUIXmlFromComponents()
         if (! dynamics.hasAttribute ("Value"))
             dynamics.setAttribute ("Value", shown.dynamicsOn ? "On" : "Off");
 
-        for (size_t gain = 0; gain < std::size (gainAttributes); ++gain)
-        {
-            const auto& stored = m_storedGains[(size_t) output][gain];
-            const auto textAttribute = gainTextAttribute (gain);
-
-            // A gain read back from the amplifier has the step but not the text: an unchanged
-            // step keeps the text recorded with it.
-            if (recordedGainStep (dynamics, gain) == stored.stepValue && dynamics.hasAttribute (textAttribute))
-                continue;
-
-            dynamics.setAttribute (gainAttributes[gain], stored.stepValue);
-            dynamics.setAttribute (textAttribute, stored.displayValue);
-        }
+        m_dynamics[(size_t) output].writeRecord (dynamics);
 
         record ("Delay", output + delayRecordOffset, shown.delayMs, shown.delayMs);
 
