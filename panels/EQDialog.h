@@ -49,8 +49,8 @@ public:
     void setLimFromXml (const juce::XmlElement* lim, int selId);
 
     /** Output mode: whether the limiter row (LIMIT, IMPEDANCE, POWER) is offered; shown at
-        first. Left out, as for an amplifier with no user limit, the limiter block loaded is
-        handed back by getLimXml() as it came, since nothing of it could be edited. */
+        first. Left out, as for an amplifier with no user limit, the dialog hands back no
+        limiter: nothing of it could be seen or edited. */
     void setLimiterShown (bool shown);
     bool isLimiterShown() const noexcept { return m_limiterRow != nullptr && m_limiterRow->isShown(); }
 
@@ -61,8 +61,8 @@ public:
     juce::XmlElement* getEQXml();
 
     /** The limiter block last loaded (or a new "Apm1 Preset"), brought up to date with the
-        controls; the dialog owns it. Null in input mode, and while the limiter row is left out
-        and no block was loaded. */
+        controls; the dialog owns it. Null in input mode, and while the limiter row is left
+        out. */
     juce::XmlElement* getLimXml();
 
     /** A new preset element named "noname" holding the EQ and, in output mode, the limiter. */

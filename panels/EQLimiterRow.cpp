@@ -86,9 +86,9 @@ void EQLimiterRow::setShown (bool shown)
 
 juce::XmlElement* EQLimiterRow::getBlock()
 {
-    // Sliders nobody could see say nothing about the limiter: it stays as it was loaded.
+    // Sliders nobody could see say nothing about the limiter.
     if (! m_shown)
-        return m_block.get();
+        return nullptr;
 
     if (m_block == nullptr)
     {

@@ -9,8 +9,8 @@
     edit, a copy of the one last loaded. Its widgets are children of the dialog, which lays
     them out and is told of every slider move.
 
-    An amplifier with no user limit gets no row: hidden, the row hands back the block as it was
-    loaded, since nothing of it could be edited. Message thread only. */
+    An amplifier with no user limit gets no row: hidden, the row hands back no block, so nothing
+    a user could not see is written. Message thread only. */
 class EQLimiterRow : private juce::Slider::Listener
 {
 public:
@@ -37,8 +37,7 @@ public:
     bool isShown() const noexcept { return m_shown; }
 
     /** The block last loaded (or a new "Apm1 Preset" with "V Lim" and "R Out") with the
-        voltage and impedance shown, in tenths; the row owns it. While the row is hidden, the
-        block as loaded, or null. */
+        voltage and impedance shown, in tenths; the row owns it. Null while the row is hidden. */
     juce::XmlElement* getBlock();
 
     EQTypeButton& getTypeButton() noexcept { return m_typeButton; }

@@ -122,8 +122,6 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
 
-    // The KORVA 70 keeps no limit: its custom EQ dialog offers none either.
-    m_eqDialog.setLimiterShown (! m_settings.is70V());
     m_eqDialog.setSize (330, 450);
     triggerAsyncUpdate();
 }

@@ -357,6 +357,9 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     const auto eqBefore = copyOf (Block::eq);
     const auto limiterBefore = copyOf (Block::limiter);
 
+    // The KORVA 70 keeps no user limit: its dialog offers none, and hands back none.
+    dialog.setLimiterShown (! m_is70V);
+
     if (wasCustom)
     {
         dialog.setEQFromXml (findBlock (Block::eq, output), 0);
@@ -401,10 +404,12 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     if (auto* eq = dialog.getEQXml())
         replaceBlock (Block::eq, output, *eq);
 
-    if (auto* limiter = dialog.getLimXml())
+    auto* limiter = dialog.getLimXml();
+
+    if (limiter != nullptr)
         replaceBlock (Block::limiter, output, *limiter);
 
-    finishChange (output, true);
+    finishChange (output, limiter != nullptr);
 
     if (! EQDialog::setsTheSameSteps (findBlock (Block::eq, output), eqBefore.get())
         || ! EQDialog::setsTheSameSteps (findBlock (Block::limiter, output), limiterBefore.get()))

@@ -101,7 +101,8 @@ public:
 
     /** "Custom...": loads the dialog (output mode) with the output's custom EQ and limiter,
         or with Flat when it has none, runs it, then keeps the result (OK) or returns the
-        output to what it was before (Cancel), its EQ block exactly. */
+        output to what it was before (Cancel), its EQ block exactly. On the KORVA 70 the
+        dialog offers no limiter, and the output's stays as it is. */
     void runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
 
     /** While the dialog runs modally: when the user edited, its EQ replaces the output's EQ

@@ -625,6 +625,54 @@ TEST_F (EQDialogTest, CombinedPresetHoldsTheEqAndInOutputModeTheLimiter)
     }
 }
 
+TEST_F (EQDialogTest, WithTheLimiterRowLeftOutNoLimiterIsHandedBackWhateverWasLoadedOrEdited)
+{
+    // What an amplifier without a user limit holds: an impedance and no voltage.
+    const auto limiter = juce::parseXML (R"(<EFFECT Name="Apm1 Preset" Id="34"><PARAMETER Name="R Out" Id="4" DisplayValue="8 R" StepValue="80"/></EFFECT>)");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (EQDialog&)> user;
+    };
+
+    const Case cases[] = {
+        { "nothing", [] (EQDialog&) {} },
+        { "the limiter loaded", [&limiter] (EQDialog& d)
+          { d.setLimFromXml (limiter.get(), 0); } },
+        { "the limiter loaded, then an EQ edit", [&limiter] (EQDialog& d)
+          {
+              d.setLimFromXml (limiter.get(), 0);
+              d.getGainSlider (1).setValue (300, juce::sendNotificationSync); } },
+        { "a type chosen", [] (EQDialog& d)
+          {
+              d.setTypeChooser ([] (EQTypeButton&)
+                                { return 1; });
+              d.getTypeButton (2).triggerClick();
+              deliverAsyncNotifications(); } },
+        { "Flat chosen, with its limiter", [] (EQDialog& d)
+          {
+              d.getGainSlider (0).setValue (300, juce::sendNotificationSync);
+              amplora::test::choosePresetNamed (d, "Flat"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto dialog = makeDialog (EQDialog::outputMode);
+        dialog->setLimiterShown (false);
+        c.user (*dialog);
+
+        EXPECT_FALSE (dialog->getVoltageSlider()->isVisible());
+        EXPECT_EQ (dialog->getLimXml(), nullptr);
+        EXPECT_EQ (dialog->getCombinedXml()->getNumChildElements(), 1) << "a preset saved from it holds the EQ only";
+
+        dialog->setLimiterShown (true);
+        ASSERT_NE (dialog->getLimXml(), nullptr) << "offered again, the row writes its limiter";
+        EXPECT_TRUE (dialog->getVoltageSlider()->isVisible());
+    }
+}
+
 //==============================================================================
 TEST_F (EQDialogTest, SaveListsAndSelectsTheNewPresetAndAFailedOneClearsTheChoice)
 {
