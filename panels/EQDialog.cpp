@@ -297,9 +297,11 @@ bool EQDialog::setsTheSameSteps (const juce::XmlElement* a, const juce::XmlEleme
                             return other != nullptr && other->getStringAttribute ("StepValue") == parameter->getStringAttribute ("StepValue"); });
 }
 
-bool EQDialog::takeLiveEdit()
+bool EQDialog::takeLiveEdit (const juce::XmlElement* channelEq)
 {
-    return isCurrentlyModal() && touched();
+    // An edit that ends where the channel already is (moved and back, or a preset it holds)
+    // has nothing to write: looking is no edit.
+    return isCurrentlyModal() && touched() && ! setsTheSameSteps (getEQXml(), channelEq);
 }
 
 //==============================================================================

@@ -86,9 +86,11 @@ public:
         message box of its own. */
     bool isCurrentlyModal() const;
 
-    /** The live poll of a panel: while the dialog runs modally, whether it was edited since the
-        previous call (which clears that). Outside a run an edit is left for the next poll. */
-    bool takeLiveEdit();
+    /** The live poll of a panel whose channel holds that EQ block: while the dialog runs
+        modally, whether it was edited since the previous call (which clears that) and its EQ
+        sets other steps than the block, so that it is to be written there. Outside a run an
+        edit is left for the next poll. */
+    bool takeLiveEdit (const juce::XmlElement* channelEq);
 
     int getMode() const noexcept { return m_mode; }
 

@@ -340,22 +340,15 @@ void OutputSettings::writeLimit (int output)
 }
 
 //==============================================================================
-void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround)
+bool OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround)
 {
     if (! isOutput (output))
-        return;
+        return false;
 
-    auto& shown = m_outputs[(size_t) output];
+    const auto& shown = m_outputs[(size_t) output];
     const auto wasCustom = shown.lastAppliedId == CustomPresetId;
-    const auto copyOf = [this, output] (Block block)
-    {
-        auto* current = findBlock (block, output);
-        return current != nullptr ? std::make_unique<juce::XmlElement> (*current) : nullptr;
-    };
-
+    const auto before = keep (output);
     m_customOutput = output;
-    const auto eqBefore = copyOf (Block::eq);
-    const auto limiterBefore = copyOf (Block::limiter);
 
     // The KORVA 70 keeps no user limit: its dialog offers none, and hands back none.
     dialog.setLimiterShown (! m_is70V);
@@ -372,25 +365,25 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     }
 
     const auto confirmed = launcher.run (dialog, centreAround) != 0;
+    const auto followed = copyBlocks (output); // the EQ as the amplifier followed it live
 
-    // Confirmed as it was: the custom EQ keeps its name, the document stays.
-    if (confirmed && wasCustom && ! dialog.isEditedSinceLoad())
-        return;
+    // Confirmed as it was, a custom EQ keeps its name even where the dialog writes it anew.
+    const auto taken = confirmed && (! wasCustom || dialog.isEditedSinceLoad());
 
-    if (! confirmed)
-    {
-        // The live edits go first, whatever the output returns to.
-        if (eqBefore != nullptr)
-            replaceBlock (Block::eq, output, *eqBefore);
+    if (taken)
+        takeCustomEq (output, dialog);
 
-        showRecordOf (output);
+    if (taken && ! keepsTheSameSteps (before, output))
+        m_confirmedCustomChange = true;
+    else
+        putBack (output, before);
 
-        if (! wasCustom && shown.selectedId > 0)
-            choosePreset (output, shown.selectedId);
+    return ! setsTheSameSteps (followed, output);
+}
 
-        return;
-    }
-
+void OutputSettings::takeCustomEq (int output, EQDialog& dialog)
+{
+    auto& shown = m_outputs[(size_t) output];
     auto name = dialog.getPresetName();
 
     if (name.isEmpty())
@@ -410,10 +403,54 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
         replaceBlock (Block::limiter, output, *limiter);
 
     finishChange (output, limiter != nullptr);
+}
 
-    if (! EQDialog::setsTheSameSteps (findBlock (Block::eq, output), eqBefore.get())
-        || ! EQDialog::setsTheSameSteps (findBlock (Block::limiter, output), limiterBefore.get()))
-        m_confirmedCustomChange = true;
+OutputSettings::OutputBlocks OutputSettings::copyBlocks (int output) const
+{
+    OutputBlocks copies;
+
+    for (size_t index = 0; index < copies.size(); ++index)
+        if (const auto* block = findBlock (customEqBlocks[index], output))
+            copies[index] = std::make_unique<juce::XmlElement> (*block);
+
+    return copies;
+}
+
+bool OutputSettings::setsTheSameSteps (const OutputBlocks& blocks, int output) const
+{
+    const auto now = copyBlocks (output);
+
+    for (size_t index = 0; index < blocks.size(); ++index)
+        if (! EQDialog::setsTheSameSteps (blocks[index].get(), now[index].get()))
+            return false;
+
+    return true;
+}
+
+OutputSettings::KeptOutput OutputSettings::keep (int output) const
+{
+    return { m_outputs[(size_t) output], m_dynamics[(size_t) output], m_selection, copyBlocks (output) };
+}
+
+bool OutputSettings::keepsTheSameSteps (const KeptOutput& kept, int output) const
+{
+    // The maximum is the limiter's own, also where the lower limit is what its block holds.
+    return setsTheSameSteps (kept.blocks, output)
+           && juce::roundToInt (kept.shown.maximum * 10.0f) == juce::roundToInt (m_outputs[(size_t) output].maximum * 10.0f)
+           && kept.dynamics.keepsTheSameSteps (m_dynamics[(size_t) output]);
+}
+
+void OutputSettings::putBack (int output, const KeptOutput& kept)
+{
+    // In place: whatever finds a block finds it where it was.
+    for (size_t index = 0; index < kept.blocks.size(); ++index)
+        if (auto* block = findBlock (customEqBlocks[index], output); block != nullptr && kept.blocks[index] != nullptr)
+            *block = *kept.blocks[index];
+
+    m_selection = kept.selection;
+    m_outputs[(size_t) output] = kept.shown;
+    m_dynamics[(size_t) output] = kept.dynamics;
+    showRecordOf (output);
 }
 
 void OutputSettings::showRecordOf (int output)
@@ -429,13 +466,7 @@ void OutputSettings::showRecordOf (int output)
 
 bool OutputSettings::writeLiveEq (EQDialog& dialog)
 {
-    if (! dialog.takeLiveEdit())
-        return false;
-
-    if (auto* eq = dialog.getEQXml())
-        replaceBlock (Block::eq, m_customOutput, *eq);
-
-    return true;
+    return dialog.takeLiveEdit (findBlock (Block::eq, m_customOutput)) && replaceBlock (Block::eq, m_customOutput, *dialog.getEQXml());
 }
 
 //==============================================================================

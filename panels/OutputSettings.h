@@ -100,13 +100,17 @@ public:
     void setLimit (int output, double volts);
 
     /** "Custom...": loads the dialog (output mode) with the output's custom EQ and limiter,
-        or with Flat when it has none, runs it, then keeps the result (OK) or returns the
-        output to what it was before (Cancel), its EQ block exactly. On the KORVA 70 the
-        dialog offers no limiter, and the output's stays as it is. */
-    void runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
+        or with Flat when it has none, runs it, then takes what it shows (OK). Cancel, an OK
+        on a custom EQ left as it was, and an OK that changes no step leave the output exactly
+        as it was: its blocks, its record and what its box shows. On the KORVA 70 the dialog
+        offers no limiter, and the output's stays as it is.
 
-    /** While the dialog runs modally: when the user edited, its EQ replaces the output's EQ
-        block, so the amplifier follows; true then. */
+        Returns whether the amplifier is to be sent the output again: whether its blocks now
+        set other steps than when the dialog closed (which the amplifier followed live). */
+    bool runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
+
+    /** While the dialog runs modally: when the user edited and its EQ sets other steps than
+        the output's EQ block, it replaces that block, so the amplifier follows; true then. */
     bool writeLiveEq (EQDialog& dialog);
 
     /** A custom EQ or limiter was confirmed with other steps than its block had (which
@@ -149,7 +153,28 @@ private:
         limiter
     };
 
+    /** The blocks of an output that "Custom..." may change. */
+    static constexpr Block customEqBlocks[] = { Block::eq, Block::dynamics, Block::singleBand, Block::limiter };
+
+    /** Copies of an output's customEqBlocks, null where the device has none. */
+    using OutputBlocks = std::array<std::unique_ptr<juce::XmlElement>, std::size (customEqBlocks)>;
+
+    /** What "Custom..." may change of one output, kept while its dialog runs. */
+    struct KeptOutput
+    {
+        Output shown;
+        OutputDynamics dynamics;
+        juce::XmlElement selection;
+        OutputBlocks blocks;
+    };
+
     juce::XmlElement* findBlock (Block block, int output) const;
+    OutputBlocks copyBlocks (int output) const;
+    bool setsTheSameSteps (const OutputBlocks& blocks, int output) const;
+    KeptOutput keep (int output) const;
+    bool keepsTheSameSteps (const KeptOutput& kept, int output) const;
+    void putBack (int output, const KeptOutput& kept);
+    void takeCustomEq (int output, EQDialog& dialog);
     bool replaceBlock (Block block, int output, const juce::XmlElement& replacement);
     const juce::XmlElement* findPreset (int presetId) const;
     void showRecordOf (int output);

@@ -718,7 +718,7 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
     dialog->setToFlat();
     dialog->touched();
     dialog->getGainSlider (3).setValue (300, juce::sendNotificationSync);
-    EXPECT_FALSE (dialog->takeLiveEdit());
+    EXPECT_FALSE (dialog->takeLiveEdit (nullptr));
     EXPECT_TRUE (dialog->touched());
 
     dialog->getPresetList().setSelectedId (0, juce::dontSendNotification);
@@ -730,9 +730,16 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
         EXPECT_TRUE (dialog->isCurrentlyModal());
 
         dialog->setToFlat();
+        const juce::XmlElement channel (*dialog->getEQXml());
+        EXPECT_FALSE (dialog->takeLiveEdit (&channel)) << "Flat loaded over a channel that holds it";
+
         dialog->getGainSlider (3).setValue (200, juce::sendNotificationSync);
-        EXPECT_TRUE (dialog->takeLiveEdit());
-        EXPECT_FALSE (dialog->takeLiveEdit());
+        EXPECT_TRUE (dialog->takeLiveEdit (&channel));
+        EXPECT_FALSE (dialog->takeLiveEdit (&channel));
+
+        dialog->getGainSlider (3).setValue (240, juce::sendNotificationSync);
+        EXPECT_FALSE (dialog->takeLiveEdit (&channel)) << "moved back to what the channel holds";
+        EXPECT_FALSE (dialog->touched()) << "the poll took the edit";
 
         // A popup or message box of its own over it keeps it running.
         juce::Component onTop;
@@ -765,7 +772,7 @@ TEST_F (EQDialogTest, RealWindowFollowsEditsWhileModalAndEndsWithOkOrCancel)
                                                    [&followed, &dialog, button = juce::String (button)] (juce::Component&)
                                                    {
                                                        dialog->getFreqSlider (2).setValue (40, juce::sendNotificationSync);
-                                                       followed = dialog->takeLiveEdit()
+                                                       followed = dialog->takeLiveEdit (nullptr)
                                                                   && parameterAt (*dialog->getEQXml(), 10).getStringAttribute ("DisplayValue") == "2.00 kHz";
                                                        ModalScript::findButton (*dialog, button)->triggerClick();
                                                    }) });
