@@ -65,7 +65,8 @@ public:
         out. */
     juce::XmlElement* getLimXml();
 
-    /** A new preset element named "noname" holding the EQ and, in output mode, the limiter. */
+    /** A new preset element named "noname" holding the EQ and, while the row is offered, the
+        limiter. */
     std::unique_ptr<juce::XmlElement> getCombinedXml();
 
     /** The chosen preset's name, or empty when the settings are no listed preset. */
