@@ -7,16 +7,12 @@
 #include "panels/PresetSaveChooser.h"
 #include "widgets/ColourScheme.h"
 #include "widgets/ModalWindow.h"
-#include "widgets/TypedNumber.h"
 
 namespace
 {
 constexpr int numParameters = 16;
 constexpr int numTypes = 13;
 constexpr unsigned displayTextSize = 64;
-
-constexpr int voltageId = 7;
-constexpr int impedanceId = 4;
 
 constexpr int margin = 10;
 constexpr int presetRowHeight = 52;
@@ -78,19 +74,6 @@ void completeFrom (juce::XmlElement& block, const juce::XmlElement& flat)
 
     for (int position = present; position < numParameters; ++position)
         block.addChildElement (new juce::XmlElement (*source[position]));
-}
-
-/** The output's limiter: "Apm1 Preset", the nameless block of its Id that an amplifier hands
-    back, or a block whose voltage parameter is the limiter's "V Lim". */
-bool isLimiterBlock (const juce::XmlElement& block)
-{
-    const auto name = block.getStringAttribute ("Name");
-
-    if (name == "Apm1 Preset" || (name.isEmpty() && block.getStringAttribute ("Id") == juce::String (XmlHelper::m_apmFxIds[0])))
-        return true;
-
-    const auto* voltage = XmlHelper::FindChildWithId (&block, "PARAMETER", voltageId);
-    return voltage != nullptr && voltage->getStringAttribute ("Name") == "V Lim";
 }
 
 int typeStepOf (const juce::XmlElement& parameter)
@@ -178,18 +161,7 @@ EQDialog::EQDialog (const BinaryXmlWrapper* store, int mode)
     }
 
     if (m_mode == outputMode)
-    {
-        m_limiterButton = std::make_unique<EQTypeButton>();
-        m_limiterButton->setType (EQTypeButton::limiterType);
-        m_limiterButton->setEnabled (false);
-        addAndMakeVisible (*m_limiterButton);
-
-        m_voltageSlider = makeLimiterSlider (" Vpk", TypedUnit::volts(), 0.0, 50.0, 50.0);
-        m_impedanceSlider = makeLimiterSlider (" Ohm", TypedUnit::ohms(), 2.0, 16.0, 4.0);
-        m_powerSlider = makeLimiterSlider (" W", TypedUnit::watts(), 0.0, 120.0, 0.0);
-        m_powerSlider->setEnabled (false);
-        updatePower();
-    }
+        m_limiterRow = std::make_unique<EQLimiterRow> (*this, m_sliderLookAndFeel, *this);
 }
 
 EQDialog::~EQDialog()
@@ -199,20 +171,6 @@ EQDialog::~EQDialog()
     for (auto* slider : getChildren())
         if (dynamic_cast<juce::Slider*> (slider) != nullptr)
             slider->setLookAndFeel (nullptr);
-}
-
-std::unique_ptr<juce::Slider> EQDialog::makeLimiterSlider (const juce::String& suffix, TypedUnit unit, double min, double max, double value)
-{
-    auto slider = std::make_unique<juce::Slider>();
-    slider->setTextValueSuffix (suffix);
-    slider->setRange (min, max, (double) 0.1f);
-    slider->setValue (value, juce::dontSendNotification);
-    EQSlider::styleAsEqSlider (*slider);
-    acceptTypedNumbers (*slider, std::move (unit));
-    slider->setLookAndFeel (&m_sliderLookAndFeel);
-    slider->addListener (this);
-    addAndMakeVisible (*slider);
-    return slider;
 }
 
 //==============================================================================
@@ -250,11 +208,8 @@ void EQDialog::setFromXml (const juce::XmlElement* block, int selId, void (EQDia
 
 void EQDialog::setLimVal (int tenthsOfVolt)
 {
-    if (m_voltageSlider == nullptr)
-        return;
-
-    m_voltageSlider->setValue ((float) tenthsOfVolt / 10.0f, juce::dontSendNotification);
-    updatePower();
+    if (m_limiterRow != nullptr)
+        m_limiterRow->setVoltage (tenthsOfVolt);
 }
 
 juce::XmlElement* EQDialog::getEQXml()
@@ -287,56 +242,17 @@ juce::XmlElement* EQDialog::getEQXml()
 
 void EQDialog::setLimiterShown (bool shown)
 {
-    if (m_mode != outputMode)
+    if (m_limiterRow == nullptr)
         return;
 
-    m_limiterShown = shown;
-
-    for (auto* widget : std::initializer_list<juce::Component*> { m_limiterButton.get(), m_voltageSlider.get(), m_impedanceSlider.get(), m_powerSlider.get() })
-        widget->setVisible (shown);
-
+    m_limiterRow->setShown (shown);
     resized();
     repaint();
 }
 
 juce::XmlElement* EQDialog::getLimXml()
 {
-    if (m_mode != outputMode)
-        return nullptr;
-
-    // Sliders nobody could see say nothing about the limiter: it stays as it was loaded.
-    if (! m_limiterShown)
-        return m_workingLimiter.get();
-
-    if (m_workingLimiter == nullptr)
-    {
-        m_workingLimiter = std::make_unique<juce::XmlElement> ("EFFECT");
-        m_workingLimiter->setAttribute ("Name", "Apm1 Preset");
-        m_workingLimiter->setAttribute ("Id", XmlHelper::m_apmFxIds[0]);
-
-        auto* voltage = m_workingLimiter->createNewChildElement ("PARAMETER");
-        voltage->setAttribute ("Name", "V Lim");
-        voltage->setAttribute ("Id", voltageId);
-
-        // Named as presets name it, so that merging a preset later updates it in place.
-        auto* impedance = m_workingLimiter->createNewChildElement ("PARAMETER");
-        impedance->setAttribute ("Name", "R Out");
-        impedance->setAttribute ("Id", impedanceId);
-    }
-
-    const auto write = [this] (int id, juce::Slider& slider)
-    {
-        if (auto* parameter = XmlHelper::FindChildWithId (m_workingLimiter.get(), "PARAMETER", id))
-        {
-            const auto tenths = (int) ((float) slider.getValue() * 10.0f);
-            parameter->setAttribute ("StepValue", tenths);
-            parameter->setAttribute ("DisplayValue", slider.getTextFromValue ((float) tenths / 10.0f));
-        }
-    };
-
-    write (voltageId, *m_voltageSlider);
-    write (impedanceId, *m_impedanceSlider);
-    return m_workingLimiter.get();
+    return m_limiterRow != nullptr ? m_limiterRow->getBlock() : nullptr;
 }
 
 std::unique_ptr<juce::XmlElement> EQDialog::getCombinedXml()
@@ -381,9 +297,11 @@ bool EQDialog::setsTheSameSteps (const juce::XmlElement* a, const juce::XmlEleme
                             return other != nullptr && other->getStringAttribute ("StepValue") == parameter->getStringAttribute ("StepValue"); });
 }
 
-bool EQDialog::takeLiveEdit()
+bool EQDialog::takeLiveEdit (const juce::XmlElement* channelEq)
 {
-    return isCurrentlyModal() && touched();
+    // An edit that ends where the channel already is (moved and back, or a preset it holds)
+    // has nothing to write: looking is no edit.
+    return isCurrentlyModal() && touched() && ! setsTheSameSteps (getEQXml(), channelEq);
 }
 
 //==============================================================================
@@ -421,7 +339,7 @@ void EQDialog::loadPreset (int itemId)
     {
         for (auto* block = eq->getNextElementWithTagName ("EFFECT"); block != nullptr; block = block->getNextElementWithTagName ("EFFECT"))
         {
-            if (isLimiterBlock (*block))
+            if (EQLimiterRow::isLimiterBlock (*block))
             {
                 loadLimiter (*block);
                 break;
@@ -464,20 +382,11 @@ void EQDialog::loadEQ (const juce::XmlElement& eq)
 
 void EQDialog::loadLimiter (const juce::XmlElement& lim)
 {
-    if (m_mode != outputMode)
+    if (m_limiterRow == nullptr)
         return;
 
-    if (auto* voltage = XmlHelper::FindChildWithId (&lim, "PARAMETER", voltageId))
-    {
-        m_voltageSlider->setValue ((float) voltage->getIntAttribute ("StepValue") / 10.0f, juce::dontSendNotification);
-
-        if (auto* impedance = XmlHelper::FindChildWithId (&lim, "PARAMETER", impedanceId))
-            m_impedanceSlider->setValue ((float) impedance->getIntAttribute ("StepValue") / 10.0f, juce::dontSendNotification);
-    }
-
-    updatePower();
+    m_limiterRow->load (lim);
     m_saveButton.setEnabled (false);
-    m_workingLimiter = std::make_unique<juce::XmlElement> (lim);
 }
 
 void EQDialog::enableEdits (int band)
@@ -490,16 +399,6 @@ void EQDialog::enableEdits (int band)
         sliders[k]->setEnabled ((mask & (1 << k)) != 0);
         sliders[k]->updateText();
     }
-}
-
-void EQDialog::updatePower()
-{
-    if (m_powerSlider == nullptr)
-        return;
-
-    const auto volts = (float) m_voltageSlider->getValue();
-    const auto ohms = (float) m_impedanceSlider->getValue();
-    m_powerSlider->setValue ((float) ((double) volts * volts * 0.5 / ohms), juce::dontSendNotification);
 }
 
 void EQDialog::markEdited()
@@ -523,12 +422,9 @@ void EQDialog::buttonClicked (juce::Button* button)
         chooseType (band);
 }
 
-void EQDialog::sliderValueChanged (juce::Slider* slider)
+void EQDialog::sliderValueChanged (juce::Slider*)
 {
     markEdited();
-
-    if (slider == m_voltageSlider.get() || slider == m_impedanceSlider.get())
-        updatePower();
 }
 
 void EQDialog::comboBoxChanged (juce::ComboBox*)
@@ -617,8 +513,8 @@ void EQDialog::resized()
 
     if (numRows() > numBands)
     {
-        juce::Slider* sliders[] = { m_voltageSlider.get(), m_impedanceSlider.get(), m_powerSlider.get() };
-        place (numBands, *m_limiterButton, sliders);
+        juce::Slider* sliders[] = { getVoltageSlider(), getImpedanceSlider(), getPowerSlider() };
+        place (numBands, m_limiterRow->getTypeButton(), sliders);
     }
 
     const auto footer = footerBounds();

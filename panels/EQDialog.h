@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/PresetHandler.h"
+#include "panels/EQLimiterRow.h"
 #include "panels/EQSlider.h"
 #include "panels/EQTypeButton.h"
 #include "widgets/FlatLNF.h"
@@ -48,9 +49,10 @@ public:
     void setLimFromXml (const juce::XmlElement* lim, int selId);
 
     /** Output mode: whether the limiter row (LIMIT, IMPEDANCE, POWER) is offered; shown at
-        first. Left out, as for an amplifier with no user limit, the limiter block loaded is
-        handed back by getLimXml() as it came, since nothing of it could be edited. */
+        first. Left out, as for an amplifier with no user limit, the dialog hands back no
+        limiter: nothing of it could be seen or edited. */
     void setLimiterShown (bool shown);
+    bool isLimiterShown() const noexcept { return m_limiterRow != nullptr && m_limiterRow->isShown(); }
 
     /** Sets the limit voltage in tenths of a volt, without counting as an edit. */
     void setLimVal (int tenthsOfVolt);
@@ -59,11 +61,12 @@ public:
     juce::XmlElement* getEQXml();
 
     /** The limiter block last loaded (or a new "Apm1 Preset"), brought up to date with the
-        controls; the dialog owns it. Null in input mode, and while the limiter row is left out
-        and no block was loaded. */
+        controls; the dialog owns it. Null in input mode, and while the limiter row is left
+        out. */
     juce::XmlElement* getLimXml();
 
-    /** A new preset element named "noname" holding the EQ and, in output mode, the limiter. */
+    /** A new preset element named "noname" holding the EQ and, while the row is offered, the
+        limiter. */
     std::unique_ptr<juce::XmlElement> getCombinedXml();
 
     /** The chosen preset's name, or empty when the settings are no listed preset. */
@@ -84,9 +87,11 @@ public:
         message box of its own. */
     bool isCurrentlyModal() const;
 
-    /** The live poll of a panel: while the dialog runs modally, whether it was edited since the
-        previous call (which clears that). Outside a run an edit is left for the next poll. */
-    bool takeLiveEdit();
+    /** The live poll of a panel whose channel holds that EQ block: while the dialog runs
+        modally, whether it was edited since the previous call (which clears that) and its EQ
+        sets other steps than the block, so that it is to be written there. Outside a run an
+        edit is left for the next poll. */
+    bool takeLiveEdit (const juce::XmlElement* channelEq);
 
     int getMode() const noexcept { return m_mode; }
 
@@ -106,9 +111,9 @@ public:
     EQSlider& getGainSlider (int band) { return *m_gainSliders[band]; }
     EQSlider& getFreqSlider (int band) { return *m_freqSliders[band]; }
     EQSlider& getWidthSlider (int band) { return *m_widthSliders[band]; }
-    juce::Slider* getVoltageSlider() noexcept { return m_voltageSlider.get(); }
-    juce::Slider* getImpedanceSlider() noexcept { return m_impedanceSlider.get(); }
-    juce::Slider* getPowerSlider() noexcept { return m_powerSlider.get(); }
+    juce::Slider* getVoltageSlider() noexcept { return m_limiterRow != nullptr ? &m_limiterRow->getVoltageSlider() : nullptr; }
+    juce::Slider* getImpedanceSlider() noexcept { return m_limiterRow != nullptr ? &m_limiterRow->getImpedanceSlider() : nullptr; }
+    juce::Slider* getPowerSlider() noexcept { return m_limiterRow != nullptr ? &m_limiterRow->getPowerSlider() : nullptr; }
     juce::ComboBox& getPresetList() noexcept { return m_presetList; }
     juce::Button& getSaveButton() noexcept { return m_saveButton; }
     const PresetHandler& getPresetHandler() const noexcept { return m_presetHandler; }
@@ -130,13 +135,11 @@ private:
     void loadEQ (const juce::XmlElement& eq);
     void loadLimiter (const juce::XmlElement& lim);
     void enableEdits (int band);
-    void updatePower();
     void markEdited();
     void chooseType (int band);
     void savePreset();
     void endDialog (int result);
-    std::unique_ptr<juce::Slider> makeLimiterSlider (const juce::String& suffix, TypedUnit unit, double min, double max, double value);
-    int numRows() const noexcept { return m_mode == outputMode && m_limiterShown ? numBands + 1 : numBands; }
+    int numRows() const noexcept { return isLimiterShown() ? numBands + 1 : numBands; }
     juce::Rectangle<int> rowBounds (int row) const;
     juce::Rectangle<int> footerBounds() const;
     juce::Rectangle<int> columnBounds (juce::Rectangle<int> row, int column) const;
@@ -152,8 +155,7 @@ private:
     juce::OwnedArray<EQTypeButton> m_typeButtons;
     juce::OwnedArray<EQSlider> m_gainSliders, m_freqSliders, m_widthSliders;
 
-    std::unique_ptr<EQTypeButton> m_limiterButton;
-    std::unique_ptr<juce::Slider> m_voltageSlider, m_impedanceSlider, m_powerSlider;
+    std::unique_ptr<EQLimiterRow> m_limiterRow; ///< output mode only
 
     iosButton m_okButton { "OK" };
     iosButton m_cancelButton { "Cancel" };
@@ -161,10 +163,8 @@ private:
     juce::ComboBox m_presetList;
 
     std::unique_ptr<juce::XmlElement> m_workingEQ;
-    std::unique_ptr<juce::XmlElement> m_workingLimiter;
 
     bool m_edited = false;
-    bool m_limiterShown = true;
     bool m_userEdited = false;
 
     TypeChooser m_chooseType;

@@ -51,7 +51,7 @@ InputComponent::InputComponent (juce::XmlElement* device, BinaryXmlWrapper* temp
         if (! juce::isPositiveAndBelow (input, m_boxes.size()))
             continue;
 
-        showRecord (input, record);
+        showRecord (input, record, juce::sendNotificationAsync);
         m_restoredCustom = m_restoredCustom || isMarkedCustom (input);
     }
 
@@ -69,7 +69,7 @@ InputComponent::~InputComponent()
         box->setLookAndFeel (nullptr);
 }
 
-void InputComponent::showRecord (int input, const juce::XmlElement* record)
+void InputComponent::showRecord (int input, const juce::XmlElement* record, juce::NotificationType notification)
 {
     auto& box = *m_boxes[input];
     const auto selId = record != nullptr ? record->getIntAttribute ("SelId", 0) : 0;
@@ -82,11 +82,11 @@ void InputComponent::showRecord (int input, const juce::XmlElement* record)
         return;
     }
 
-    // Notified later, so that a stored preset is merged into the device once more.
-    box.setSelectedId (selId, juce::sendNotificationAsync);
+    // Notified, a stored preset is merged into the device once more.
+    box.setSelectedId (selId, notification);
 
     if (box.getSelectedId() == 0)
-        box.setText (value, juce::sendNotificationAsync);
+        box.setText (value, notification);
 }
 
 void InputComponent::handleAsyncUpdate()
@@ -110,8 +110,9 @@ bool InputComponent::hasChanged()
 bool InputComponent::touched()
 {
     const auto wasTouched = takeTouched();
+    const auto* block = findPeqBlock (m_editIndex);
 
-    if (m_EQDialog.takeLiveEdit())
+    if (m_EQDialog.takeLiveEdit (block) && block != nullptr)
     {
         replacePeqBlock (m_editIndex, *m_EQDialog.getEQXml(), true);
         return true;
@@ -151,11 +152,13 @@ void InputComponent::editCustomEq (int input)
 {
     m_editIndex = input;
     const bool wasCustom = isMarkedCustom (input);
+    const auto copyOfBlock = [this, input]
+    {
+        const auto* block = findPeqBlock (input);
+        return block != nullptr ? std::make_unique<juce::XmlElement> (*block) : nullptr;
+    };
 
-    std::unique_ptr<juce::XmlElement> backup;
-
-    if (auto* block = findPeqBlock (input))
-        backup = std::make_unique<juce::XmlElement> (*block);
+    const auto backup = copyOfBlock();
 
     if (wasCustom && backup != nullptr)
         m_EQDialog.setEQFromXml (backup.get(), 0);
@@ -168,35 +171,39 @@ void InputComponent::editCustomEq (int input)
     if (alive == nullptr)
         return;
 
-    // OK on a custom EQ left as it was changes nothing either: it keeps its name.
-    if (result == 0 || (wasCustom && ! m_EQDialog.isEditedSinceLoad()))
-    {
-        // Cancel undoes what the device followed while the dialog ran, and shows the input
-        // as it was stored: a preset is chosen and applied again, a custom EQ keeps its name.
-        if (backup != nullptr)
-            replacePeqBlock (input, *backup, false);
+    const auto followed = copyOfBlock(); // the EQ as the amplifier followed it live
 
-        showRecord (input, findRecord (input));
-    }
-    else
+    // Confirmed as it was, a custom EQ keeps its name even where the dialog writes it anew; an
+    // OK that changes no step, like Cancel, leaves the input as it was.
+    const auto taken = result != 0 && (! wasCustom || m_EQDialog.isEditedSinceLoad()) && backup != nullptr
+                       && ! EQDialog::setsTheSameSteps (m_EQDialog.getEQXml(), backup.get());
+
+    if (taken)
     {
         const auto name = m_EQDialog.getPresetName();
         const auto shown = name.isNotEmpty() ? name : juce::String ("Custom");
         showTextUnselected (*m_boxes[input], shown);
         ComboBoxToXml ("ComboBox", shown, input, CustomEqId);
+        replacePeqBlock (input, *m_EQDialog.getEQXml(), true);
 
+        // Saved under the same name, the record alone would not tell that it changed.
+        m_customEqConfirmed = true;
+    }
+    else
+    {
+        // Undoes what the device followed while the dialog ran, texts and all, and shows the
+        // input as it was stored, without applying a stored preset again.
         if (backup != nullptr)
-        {
-            replacePeqBlock (input, *m_EQDialog.getEQXml(), true);
+            replacePeqBlock (input, *backup, false);
 
-            // Saved under the same name, the record alone would not tell that it changed.
-            if (! EQDialog::setsTheSameSteps (findPeqBlock (input), backup.get()))
-                m_customEqConfirmed = true;
-        }
+        showRecord (input, findRecord (input), juce::dontSendNotification);
     }
 
     m_customMarkers[input] = CustomEqId;
-    markTouched();
+
+    // The amplifier is sent the input again where it holds other steps than the document.
+    if (! EQDialog::setsTheSameSteps (followed.get(), findPeqBlock (input)))
+        markTouched();
 }
 
 int InputComponent::launchCustomEQ()

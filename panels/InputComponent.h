@@ -54,7 +54,7 @@ public:
 
 private:
     void handleAsyncUpdate() override;
-    void showRecord (int input, const juce::XmlElement* record);
+    void showRecord (int input, const juce::XmlElement* record, juce::NotificationType notification);
     void applyPreset (int input, int presetId);
     void editCustomEq (int input);
     juce::XmlElement* findRecord (int input) const;

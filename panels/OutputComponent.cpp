@@ -122,8 +122,6 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
 
-    // The KORVA 70 keeps no limit: its custom EQ dialog offers none either.
-    m_eqDialog.setLimiterShown (! m_settings.is70V());
     m_eqDialog.setSize (330, 450);
     triggerAsyncUpdate();
 }
@@ -187,6 +185,11 @@ void OutputComponent::showOutput (int output, int parts)
     row.limitTotal.setValue (shown.totalLimit(), juce::dontSendNotification);
 }
 
+juce::ComboBox& OutputComponent::getPresetBox (int output)
+{
+    return m_rows[output]->preset;
+}
+
 int OutputComponent::findRow (const std::function<bool (const Row&)>& matches) const
 {
     for (int output = 0; output < m_rows.size(); ++output)
@@ -205,18 +208,18 @@ void OutputComponent::comboBoxChanged (juce::ComboBox* box)
     if (output < 0 || box->getSelectedId() < 1)
         return;
 
+    auto edited = true;
+
+    // A dialog that leaves the amplifier's settings as they were is no edit.
     if (box->getSelectedId() == CustomPresetId)
-        launchCustomEq (output);
+        edited = m_settings.runCustomEq (output, m_eqDialog, *m_launcher, this);
     else
         m_settings.choosePreset (output, box->getSelectedId());
 
     showOutput (output, presetPart);
-    markTouched();
-}
 
-void OutputComponent::launchCustomEq (int output)
-{
-    m_settings.runCustomEq (output, m_eqDialog, *m_launcher, this);
+    if (edited)
+        markTouched();
 }
 
 void OutputComponent::buttonClicked (juce::Button* button)

@@ -34,6 +34,10 @@ public:
     /** How "Custom..." shows its dialog; the modal window unless a test scripts it. */
     void setEqDialogLauncher (EQDialogLauncher& launcher) noexcept { m_launcher = &launcher; }
 
+    EQDialog& getEQDialog() noexcept { return m_eqDialog; }
+    int getNumOutputs() const noexcept { return m_rows.size(); }
+    juce::ComboBox& getPresetBox (int output);
+
     void paint (juce::Graphics& g) override;
     void resized() override;
 
@@ -55,7 +59,6 @@ private:
 
     /** Shows what the settings hold in that part of the output's row, and the limit total. */
     void showOutput (int output, int parts = allParts);
-    void launchCustomEq (int output);
     int findRow (const std::function<bool (const Row&)>& matches) const;
 
     FlatLNF m_lookAndFeel;

@@ -3,18 +3,10 @@
 #include "model/PlainInteger.h"
 #include "model/XmlHelper.h"
 
-const XmlParameter OutputSettings::m_paramVD3ZeroGainL { 31, 37, "0 dB" };
-const XmlParameter OutputSettings::m_paramVD3ZeroGainM { 32, 37, "0 dB" };
-const XmlParameter OutputSettings::m_paramVD3ZeroGainH { 33, 37, "0 dB" };
-const XmlParameter OutputSettings::m_paramSingleBandZeroGain { 1, 240, "0 dB" };
-
 namespace
 {
 constexpr int korva70TypeId = 2;
 
-constexpr int bypassParameterId = 5;
-constexpr int bandGainIds[] = { 31, 32, 33 };
-constexpr int singleBandGainId = 1;
 constexpr int delayTimeId = 0;
 constexpr int voltageLimitId = 7;
 
@@ -24,25 +16,6 @@ constexpr int maxDelaySamples = 6143;
 constexpr int delayRecordOffset = 8;
 constexpr int dynamicsRecordOffset = 4;
 constexpr int limitRecordOffset = 12;
-
-const XmlParameter* const zeroGains[] = { &OutputSettings::m_paramVD3ZeroGainL,
-                                          &OutputSettings::m_paramVD3ZeroGainM,
-                                          &OutputSettings::m_paramVD3ZeroGainH,
-                                          &OutputSettings::m_paramSingleBandZeroGain };
-
-/** The attributes of an output's dynamics record that keep the gains its switch writes when
-    on (low, mid, high band, single band), each with a companion for its text. */
-const char* const gainAttributes[] = { "LowGain", "MidGain", "HighGain", "SingleBandGain" };
-
-juce::String gainTextAttribute (size_t gain)
-{
-    return juce::String (gainAttributes[gain]) + "Text";
-}
-
-std::optional<int> recordedGainStep (const juce::XmlElement& record, size_t gain)
-{
-    return ParsePlainInteger (record.getStringAttribute (gainAttributes[gain]).trim());
-}
 
 /** Where a bar slider of that range and step would put the value. */
 double snapToSlider (double value, double maximum, double step)
@@ -102,8 +75,6 @@ OutputSettings::OutputSettings (juce::XmlElement& device, BinaryXmlWrapper& temp
 
     for (int output = 0; output < m_numOutputs; ++output)
     {
-        m_storedGains[(size_t) output] = { m_paramVD3ZeroGainL, m_paramVD3ZeroGainM, m_paramVD3ZeroGainH, m_paramSingleBandZeroGain };
-
         for (auto block : { Block::singleBand, Block::delay, Block::limiter })
         {
             if (findBlock (block, output) != nullptr)
@@ -217,7 +188,7 @@ void OutputSettings::restore()
         shown.dynamicsOn = record->getStringAttribute ("Value") == "On";
 
         if (! shown.dynamicsOn)
-            readRecordedGains (output, *record);
+            m_dynamics[(size_t) output].readRecord (*record);
 
         SetCompressorEnable (output, shown.dynamicsOn);
     }
@@ -369,22 +340,18 @@ void OutputSettings::writeLimit (int output)
 }
 
 //==============================================================================
-void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround)
+bool OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround)
 {
     if (! isOutput (output))
-        return;
+        return false;
 
-    auto& shown = m_outputs[(size_t) output];
+    const auto& shown = m_outputs[(size_t) output];
     const auto wasCustom = shown.lastAppliedId == CustomPresetId;
-    const auto copyOf = [this, output] (Block block)
-    {
-        auto* current = findBlock (block, output);
-        return current != nullptr ? std::make_unique<juce::XmlElement> (*current) : nullptr;
-    };
-
+    const auto before = keep (output);
     m_customOutput = output;
-    const auto eqBefore = copyOf (Block::eq);
-    const auto limiterBefore = copyOf (Block::limiter);
+
+    // The KORVA 70 keeps no user limit: its dialog offers none, and hands back none.
+    dialog.setLimiterShown (! m_is70V);
 
     if (wasCustom)
     {
@@ -398,25 +365,25 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     }
 
     const auto confirmed = launcher.run (dialog, centreAround) != 0;
+    const auto followed = copyBlocks (output); // the EQ as the amplifier followed it live
 
-    // Confirmed as it was: the custom EQ keeps its name, the document stays.
-    if (confirmed && wasCustom && ! dialog.isEditedSinceLoad())
-        return;
+    // Confirmed as it was, a custom EQ keeps its name even where the dialog writes it anew.
+    const auto taken = confirmed && (! wasCustom || dialog.isEditedSinceLoad());
 
-    if (! confirmed)
-    {
-        // The live edits go first, whatever the output returns to.
-        if (eqBefore != nullptr)
-            replaceBlock (Block::eq, output, *eqBefore);
+    if (taken)
+        takeCustomEq (output, dialog);
 
-        showRecordOf (output);
+    if (taken && ! keepsTheSameSteps (before, output))
+        m_confirmedCustomChange = true;
+    else
+        putBack (output, before);
 
-        if (! wasCustom && shown.selectedId > 0)
-            choosePreset (output, shown.selectedId);
+    return ! setsTheSameSteps (followed, output);
+}
 
-        return;
-    }
-
+void OutputSettings::takeCustomEq (int output, EQDialog& dialog)
+{
+    auto& shown = m_outputs[(size_t) output];
     auto name = dialog.getPresetName();
 
     if (name.isEmpty())
@@ -430,14 +397,60 @@ void OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     if (auto* eq = dialog.getEQXml())
         replaceBlock (Block::eq, output, *eq);
 
-    if (auto* limiter = dialog.getLimXml())
+    auto* limiter = dialog.getLimXml();
+
+    if (limiter != nullptr)
         replaceBlock (Block::limiter, output, *limiter);
 
-    finishChange (output, true);
+    finishChange (output, limiter != nullptr);
+}
 
-    if (! EQDialog::setsTheSameSteps (findBlock (Block::eq, output), eqBefore.get())
-        || ! EQDialog::setsTheSameSteps (findBlock (Block::limiter, output), limiterBefore.get()))
-        m_confirmedCustomChange = true;
+OutputSettings::OutputBlocks OutputSettings::copyBlocks (int output) const
+{
+    OutputBlocks copies;
+
+    for (size_t index = 0; index < copies.size(); ++index)
+        if (const auto* block = findBlock (customEqBlocks[index], output))
+            copies[index] = std::make_unique<juce::XmlElement> (*block);
+
+    return copies;
+}
+
+bool OutputSettings::setsTheSameSteps (const OutputBlocks& blocks, int output) const
+{
+    const auto now = copyBlocks (output);
+
+    for (size_t index = 0; index < blocks.size(); ++index)
+        if (! EQDialog::setsTheSameSteps (blocks[index].get(), now[index].get()))
+            return false;
+
+    return true;
+}
+
+OutputSettings::KeptOutput OutputSettings::keep (int output) const
+{
+    return { m_outputs[(size_t) output], m_dynamics[(size_t) output], m_selection, copyBlocks (output) };
+}
+
+bool OutputSettings::keepsTheSameSteps (const KeptOutput& kept, int output) const
+{
+    // The maximum is the limiter's own, also where the lower limit is what its block holds.
+    return setsTheSameSteps (kept.blocks, output)
+           && juce::roundToInt (kept.shown.maximum * 10.0f) == juce::roundToInt (m_outputs[(size_t) output].maximum * 10.0f)
+           && kept.dynamics.keepsTheSameSteps (m_dynamics[(size_t) output]);
+}
+
+void OutputSettings::putBack (int output, const KeptOutput& kept)
+{
+    // In place: whatever finds a block finds it where it was.
+    for (size_t index = 0; index < kept.blocks.size(); ++index)
+        if (auto* block = findBlock (customEqBlocks[index], output); block != nullptr && kept.blocks[index] != nullptr)
+            *block = *kept.blocks[index];
+
+    m_selection = kept.selection;
+    m_outputs[(size_t) output] = kept.shown;
+    m_dynamics[(size_t) output] = kept.dynamics;
+    showRecordOf (output);
 }
 
 void OutputSettings::showRecordOf (int output)
@@ -453,13 +466,7 @@ void OutputSettings::showRecordOf (int output)
 
 bool OutputSettings::writeLiveEq (EQDialog& dialog)
 {
-    if (! dialog.takeLiveEdit())
-        return false;
-
-    if (auto* eq = dialog.getEQXml())
-        replaceBlock (Block::eq, m_customOutput, *eq);
-
-    return true;
+    return dialog.takeLiveEdit (findBlock (Block::eq, m_customOutput)) && replaceBlock (Block::eq, m_customOutput, *dialog.getEQXml());
 }
 
 //==============================================================================
@@ -476,53 +483,14 @@ void OutputSettings::setMaxVoltFromPreset (int output)
 
 void OutputSettings::SetCompressorEnable (int output, bool on)
 {
-    if (! isOutput (output))
-        return;
-
-    auto* dynamics = findBlock (Block::dynamics, output);
-
-    if (auto* bypass = XmlHelper::FindChildWithId (dynamics, "PARAMETER", bypassParameterId))
-    {
-        bypass->setAttribute ("DisplayValue", on ? "On" : "Bypass");
-        bypass->setAttribute ("StepValue", on ? 0 : 1);
-    }
-
-    const auto& stored = m_storedGains[(size_t) output];
-
-    for (size_t band = 0; band < 3; ++band)
-        (on ? stored[band] : *zeroGains[band]).CopyToEffect (dynamics);
-
-    (on ? stored[3] : m_paramSingleBandZeroGain).CopyToEffect (findBlock (Block::singleBand, output));
+    if (isOutput (output))
+        m_dynamics[(size_t) output].write (findBlock (Block::dynamics, output), findBlock (Block::singleBand, output), on);
 }
 
 void OutputSettings::GetCompressorGains (int output, const juce::XmlElement* dynamics, const juce::XmlElement* singleBand)
 {
-    if (! isOutput (output))
-        return;
-
-    auto& stored = m_storedGains[(size_t) output];
-
-    for (size_t band = 0; band < 3; ++band)
-        stored[band].CopyFromEffect (dynamics, bandGainIds[band]);
-
-    stored[3].CopyFromEffect (singleBand, singleBandGainId);
-}
-
-void OutputSettings::readRecordedGains (int output, const juce::XmlElement& record)
-{
-    auto& stored = m_storedGains[(size_t) output];
-
-    for (size_t gain = 0; gain < stored.size(); ++gain)
-    {
-        const auto step = recordedGainStep (record, gain);
-        const auto text = gainTextAttribute (gain);
-
-        if (step.has_value() && record.hasAttribute (text))
-        {
-            stored[gain].stepValue = *step;
-            stored[gain].displayValue = record.getStringAttribute (text);
-        }
-    }
+    if (isOutput (output))
+        m_dynamics[(size_t) output].takeGains (dynamics, singleBand);
 }
 
 void OutputSettings::SetDelay (int output, int samples)
@@ -595,19 +563,7 @@ void OutputSettings::setUIXmlFromComponents()
         if (! dynamics.hasAttribute ("Value"))
             dynamics.setAttribute ("Value", shown.dynamicsOn ? "On" : "Off");
 
-        for (size_t gain = 0; gain < std::size (gainAttributes); ++gain)
-        {
-            const auto& stored = m_storedGains[(size_t) output][gain];
-            const auto textAttribute = gainTextAttribute (gain);
-
-            // A gain read back from the amplifier has the step but not the text: an unchanged
-            // step keeps the text recorded with it.
-            if (recordedGainStep (dynamics, gain) == stored.stepValue && dynamics.hasAttribute (textAttribute))
-                continue;
-
-            dynamics.setAttribute (gainAttributes[gain], stored.stepValue);
-            dynamics.setAttribute (textAttribute, stored.displayValue);
-        }
+        m_dynamics[(size_t) output].writeRecord (dynamics);
 
         record ("Delay", output + delayRecordOffset, shown.delayMs, shown.delayMs);
 

@@ -3,7 +3,7 @@
 #include "model/BinaryXmlWrapper.h"
 #include "model/DeviceInfo.h"
 #include "panels/EQDialog.h"
-#include "panels/XmlParameter.h"
+#include "panels/OutputDynamics.h"
 
 /** What the output panel does to a Device element, without any widget. Per output: a speaker
     preset or a custom EQ and limiter, the OVLC dynamics switch, a delay and a peak-voltage
@@ -13,18 +13,14 @@
     | record   | id          | attributes                                                 |
     |----------|-------------|------------------------------------------------------------|
     | ComboBox | output      | Value (text shown), SelId (preset Id, or CustomPresetId)   |
-    | CheckBox | output + 4  | Value "On" or "Off"; LowGain, MidGain, HighGain and        |
-    |          |             | SingleBandGain (the steps the switch writes when on), each |
-    |          |             | with its text in LowGainText and so on                     |
+    | CheckBox | output + 4  | Value "On" or "Off"; the gains the switch writes when on   |
+    |          |             | (OutputDynamics)                                           |
     | Delay    | output + 8  | Value, ms                                                  |
     | Apm      | output + 12 | Value (limit, Vpk), Max (the applied limiter's, Vpk)       |
 
     The amplifier is given the lower of the limit and the maximum of the applied preset or
     custom limiter, which is what the panel shows as the total. The maximum is kept in the
     record because the limiter block then holds the limit, not the maximum.
-
-    The gains are kept for the same reason: while the switch is off the dynamics blocks hold
-    zero gains, and a preset with an EQ only brings none of its own.
 
     The KORVA 70 drives a 70 V line: it has no user limit, and its first limiter block keeps
     no voltage limit.
@@ -43,12 +39,6 @@ public:
 
     /** The amplifier's own delay, added to the user's in the total. */
     static constexpr double latencyMs = 9.0;
-
-    /** The gains that leave the dynamics and the single-band EQ neutral. */
-    static const XmlParameter m_paramVD3ZeroGainL;
-    static const XmlParameter m_paramVD3ZeroGainM;
-    static const XmlParameter m_paramVD3ZeroGainH;
-    static const XmlParameter m_paramSingleBandZeroGain;
 
     /** What one output shows. */
     struct Output
@@ -110,12 +100,17 @@ public:
     void setLimit (int output, double volts);
 
     /** "Custom...": loads the dialog (output mode) with the output's custom EQ and limiter,
-        or with Flat when it has none, runs it, then keeps the result (OK) or returns the
-        output to what it was before (Cancel), its EQ block exactly. */
-    void runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
+        or with Flat when it has none, runs it, then takes what it shows (OK). Cancel, an OK
+        on a custom EQ left as it was, and an OK that changes no step leave the output exactly
+        as it was: its blocks, its record and what its box shows. On the KORVA 70 the dialog
+        offers no limiter, and the output's stays as it is.
 
-    /** While the dialog runs modally: when the user edited, its EQ replaces the output's EQ
-        block, so the amplifier follows; true then. */
+        Returns whether the amplifier is to be sent the output again: whether its blocks now
+        set other steps than when the dialog closed (which the amplifier followed live). */
+    bool runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
+
+    /** While the dialog runs modally: when the user edited and its EQ sets other steps than
+        the output's EQ block, it replaces that block, so the amplifier follows; true then. */
     bool writeLiveEq (EQDialog& dialog);
 
     /** A custom EQ or limiter was confirmed with other steps than its block had (which
@@ -131,10 +126,7 @@ public:
         single-band gain get the stored gains (on) or the zero gains (off). */
     void SetCompressorEnable (int output, bool on);
 
-    /** Stores the gains the output's dynamics switch writes when on: the band gains a
-        dynamics block holds and the gain a single-band block holds. A null block, or a gain it
-        lacks, leaves that gain as stored, so a preset with an EQ only keeps the gains of the
-        preset before it, whatever the switch wrote into the blocks meanwhile. */
+    /** Keeps the gains the output's dynamics switch writes when on (OutputDynamics::takeGains). */
     void GetCompressorGains (int output, const juce::XmlElement* dynamics, const juce::XmlElement* singleBand);
 
     void SetDelay (int output, int samples);
@@ -161,11 +153,31 @@ private:
         limiter
     };
 
+    /** The blocks of an output that "Custom..." may change. */
+    static constexpr Block customEqBlocks[] = { Block::eq, Block::dynamics, Block::singleBand, Block::limiter };
+
+    /** Copies of an output's customEqBlocks, null where the device has none. */
+    using OutputBlocks = std::array<std::unique_ptr<juce::XmlElement>, std::size (customEqBlocks)>;
+
+    /** What "Custom..." may change of one output, kept while its dialog runs. */
+    struct KeptOutput
+    {
+        Output shown;
+        OutputDynamics dynamics;
+        juce::XmlElement selection;
+        OutputBlocks blocks;
+    };
+
     juce::XmlElement* findBlock (Block block, int output) const;
+    OutputBlocks copyBlocks (int output) const;
+    bool setsTheSameSteps (const OutputBlocks& blocks, int output) const;
+    KeptOutput keep (int output) const;
+    bool keepsTheSameSteps (const KeptOutput& kept, int output) const;
+    void putBack (int output, const KeptOutput& kept);
+    void takeCustomEq (int output, EQDialog& dialog);
     bool replaceBlock (Block block, int output, const juce::XmlElement& replacement);
     const juce::XmlElement* findPreset (int presetId) const;
     void showRecordOf (int output);
-    void readRecordedGains (int output, const juce::XmlElement& record);
     void finishChange (int output, bool limiterReplaced);
     void writeLimit (int output);
     bool isOutput (int output) const noexcept { return output >= 0 && output < m_numOutputs; }
@@ -179,7 +191,7 @@ private:
     const juce::XmlElement* m_flatDynamics = nullptr;
 
     std::array<Output, maxOutputs> m_outputs;
-    std::array<std::array<XmlParameter, 4>, maxOutputs> m_storedGains;
+    std::array<OutputDynamics, maxOutputs> m_dynamics;
     std::array<bool, maxOutputs> m_restoredPreset {};
 
     int m_customOutput = 0;

@@ -625,6 +625,54 @@ TEST_F (EQDialogTest, CombinedPresetHoldsTheEqAndInOutputModeTheLimiter)
     }
 }
 
+TEST_F (EQDialogTest, WithTheLimiterRowLeftOutNoLimiterIsHandedBackWhateverWasLoadedOrEdited)
+{
+    // What an amplifier without a user limit holds: an impedance and no voltage.
+    const auto limiter = juce::parseXML (R"(<EFFECT Name="Apm1 Preset" Id="34"><PARAMETER Name="R Out" Id="4" DisplayValue="8 R" StepValue="80"/></EFFECT>)");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (EQDialog&)> user;
+    };
+
+    const Case cases[] = {
+        { "nothing", [] (EQDialog&) {} },
+        { "the limiter loaded", [&limiter] (EQDialog& d)
+          { d.setLimFromXml (limiter.get(), 0); } },
+        { "the limiter loaded, then an EQ edit", [&limiter] (EQDialog& d)
+          {
+              d.setLimFromXml (limiter.get(), 0);
+              d.getGainSlider (1).setValue (300, juce::sendNotificationSync); } },
+        { "a type chosen", [] (EQDialog& d)
+          {
+              d.setTypeChooser ([] (EQTypeButton&)
+                                { return 1; });
+              d.getTypeButton (2).triggerClick();
+              deliverAsyncNotifications(); } },
+        { "Flat chosen, with its limiter", [] (EQDialog& d)
+          {
+              d.getGainSlider (0).setValue (300, juce::sendNotificationSync);
+              amplora::test::choosePresetNamed (d, "Flat"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto dialog = makeDialog (EQDialog::outputMode);
+        dialog->setLimiterShown (false);
+        c.user (*dialog);
+
+        EXPECT_FALSE (dialog->getVoltageSlider()->isVisible());
+        EXPECT_EQ (dialog->getLimXml(), nullptr);
+        EXPECT_EQ (dialog->getCombinedXml()->getNumChildElements(), 1) << "a preset saved from it holds the EQ only";
+
+        dialog->setLimiterShown (true);
+        ASSERT_NE (dialog->getLimXml(), nullptr) << "offered again, the row writes its limiter";
+        EXPECT_TRUE (dialog->getVoltageSlider()->isVisible());
+    }
+}
+
 //==============================================================================
 TEST_F (EQDialogTest, SaveListsAndSelectsTheNewPresetAndAFailedOneClearsTheChoice)
 {
@@ -670,7 +718,7 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
     dialog->setToFlat();
     dialog->touched();
     dialog->getGainSlider (3).setValue (300, juce::sendNotificationSync);
-    EXPECT_FALSE (dialog->takeLiveEdit());
+    EXPECT_FALSE (dialog->takeLiveEdit (nullptr));
     EXPECT_TRUE (dialog->touched());
 
     dialog->getPresetList().setSelectedId (0, juce::dontSendNotification);
@@ -682,9 +730,16 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
         EXPECT_TRUE (dialog->isCurrentlyModal());
 
         dialog->setToFlat();
+        const juce::XmlElement channel (*dialog->getEQXml());
+        EXPECT_FALSE (dialog->takeLiveEdit (&channel)) << "Flat loaded over a channel that holds it";
+
         dialog->getGainSlider (3).setValue (200, juce::sendNotificationSync);
-        EXPECT_TRUE (dialog->takeLiveEdit());
-        EXPECT_FALSE (dialog->takeLiveEdit());
+        EXPECT_TRUE (dialog->takeLiveEdit (&channel));
+        EXPECT_FALSE (dialog->takeLiveEdit (&channel));
+
+        dialog->getGainSlider (3).setValue (240, juce::sendNotificationSync);
+        EXPECT_FALSE (dialog->takeLiveEdit (&channel)) << "moved back to what the channel holds";
+        EXPECT_FALSE (dialog->touched()) << "the poll took the edit";
 
         // A popup or message box of its own over it keeps it running.
         juce::Component onTop;
@@ -717,7 +772,7 @@ TEST_F (EQDialogTest, RealWindowFollowsEditsWhileModalAndEndsWithOkOrCancel)
                                                    [&followed, &dialog, button = juce::String (button)] (juce::Component&)
                                                    {
                                                        dialog->getFreqSlider (2).setValue (40, juce::sendNotificationSync);
-                                                       followed = dialog->takeLiveEdit()
+                                                       followed = dialog->takeLiveEdit (nullptr)
                                                                   && parameterAt (*dialog->getEQXml(), 10).getStringAttribute ("DisplayValue") == "2.00 kHz";
                                                        ModalScript::findButton (*dialog, button)->triggerClick();
                                                    }) });

@@ -517,7 +517,8 @@ TEST_F (OutputSettingsTest, OnlyAConfirmedChangedBlockCountsAsAChange)
 {
     useDevice (korva);
     build();
-    runCustomEq (0); // custom from now on, as the dialog writes Flat
+    runCustomEq (0, [] (EQDialog& d)
+                 { setGain (d, 0, 260); }); // custom from now on
 
     auto& settings = build();
     runCustomEq (0);
@@ -534,28 +535,43 @@ TEST_F (OutputSettingsTest, OnlyAConfirmedChangedBlockCountsAsAChange)
 
 TEST_F (OutputSettingsTest, WhileTheDialogRunsEachEditReachesTheEqBlock)
 {
-    useDevice (korvaM);
-    auto& settings = build();
-    std::vector<int> seen;
-    std::vector<bool> polls;
+    struct Case
+    {
+        const char* name;
+        int presetId;
+        bool flatWritten; ///< whether Flat, loaded for the first custom EQ, is written
+    };
 
-    runCustomEq (
-        3,
-        [&] (EQDialog& dialog)
-        {
-            polls.push_back (settings.writeLiveEq (dialog)); // Flat, loaded for the first custom EQ
-            polls.push_back (settings.writeLiveEq (dialog));
-            setGain (dialog, 3, 290);
-            polls.push_back (settings.writeLiveEq (dialog));
-            seen.push_back (stepOf (66, 13).step);
-            EXPECT_EQ (block (66)->getStringAttribute ("Name"), "EQ4 Preset");
-        },
-        0);
+    for (const auto& c : { Case { "over Flat", flatId, false }, Case { "over another EQ", ceiling4inId, true } })
+    {
+        SCOPED_TRACE (c.name);
+        useDevice (korvaM);
+        auto& settings = build();
+        settings.choosePreset (3, c.presetId);
+        std::vector<int> seen;
+        std::vector<bool> polls;
 
-    EXPECT_EQ (polls, (std::vector<bool> { true, false, true }));
-    EXPECT_EQ (seen, std::vector<int> { 290 });
-    setGain (m_dialog, 3, 280);
-    EXPECT_FALSE (settings.writeLiveEq (m_dialog)) << "not once the dialog is closed";
+        runCustomEq (
+            3,
+            [&] (EQDialog& dialog)
+            {
+                polls.push_back (settings.writeLiveEq (dialog));
+                polls.push_back (settings.writeLiveEq (dialog));
+                setGain (dialog, 3, 290);
+                polls.push_back (settings.writeLiveEq (dialog));
+                seen.push_back (stepOf (66, 13).step);
+                EXPECT_EQ (block (66)->getStringAttribute ("Name"), "EQ4 Preset");
+                setGain (dialog, 3, 240);
+                setGain (dialog, 3, 290);
+                polls.push_back (settings.writeLiveEq (dialog)); // moved away and back
+            },
+            0);
+
+        EXPECT_EQ (polls, (std::vector<bool> { c.flatWritten, false, true, false }));
+        EXPECT_EQ (seen, std::vector<int> { 290 });
+        setGain (m_dialog, 3, 280);
+        EXPECT_FALSE (settings.writeLiveEq (m_dialog)) << "not once the dialog is closed";
+    }
 }
 
 TEST_F (OutputSettingsTest, APresetSavedFromAReadBackFirstOutputIsListedAndShown)
