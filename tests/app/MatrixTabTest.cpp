@@ -160,6 +160,45 @@ private:
     void link() { markGpiDrivenOutputs (panels[matrixTab], panels[controlTab], info.getOutputMask()); }
     void componentChanged (SetupComponent*) override { link(); }
 };
+
+/** The two matrices a stored point reaches a panel in: the device's own, of a KORVA M that
+    records no preset, and GPI 1's first position on "Two Stereo Sources", recorded "Custom".
+    Both show their points as stored. */
+enum PointMatrix
+{
+    deviceMatrix,
+    positionMatrix
+};
+
+juce::XmlElement deviceShowingStoredPoints (PointMatrix matrix)
+{
+    juce::SharedResourcePointer<BinaryXmlWrapper> store;
+    auto device = matrix == deviceMatrix ? juce::XmlElement (*store->GetDeviceTemplate (korvaM)) : factoryDevice ("Two Stereo Sources");
+
+    if (matrix == deviceMatrix)
+        comboBoxRecord (device, "MatrixSelection", 0).setAttribute ("SelId", 0);
+    else
+        comboBoxRecord (device, "GPI1", 7).setAttribute ("SelId", 0);
+
+    return device;
+}
+
+/** That matrix's effect in a device (or in what Program sends), and the Id of its first point. */
+juce::XmlElement* pointEffect (const juce::XmlElement& device, PointMatrix matrix)
+{
+    if (matrix == deviceMatrix)
+        return XmlHelper::FindFxWithId (&device, 20);
+
+    return GPIPresetEditing::FindMatrixStep (XmlHelper::FindChildWithId (device.getChildByName ("TESSORA"), "MATRIXMOD", 20), 0);
+}
+
+int pointParamBase (PointMatrix matrix) { return matrix == deviceMatrix ? 0 : GPIPresetEditing::matrixParamBase (0); }
+
+MatrixComponent* pointPanel (LinkedPanels& panels, PointMatrix matrix) { return matrix == deviceMatrix ? &panels.matrix() : panels.positionMatrix (0, 0); }
+
+/** The StepValue a point shown so is programmed with. */
+int shownStep (const PatchPoint& shown) { return shown.isDontCare() ? 1 : shown.isOn() ? juce::roundToInt (shown.getGain() * 2.0f)
+                                                                                       : -61; }
 } // namespace
 
 TEST (MatrixTab, TheSecondPanelOfADeviceIsItsMatrixShowingItsRecordedPreset)
@@ -296,16 +335,10 @@ TEST (MatrixTab, APointIsProgrammedAsThePanelShowsItAndLookingAtItIsNoEdit)
     const TemplatesWithAPresetBeyondTheRange templates;
     constexpr int stereo12 = 9;
 
-    enum Matrix
-    {
-        deviceMatrix, // of a KORVA M that records no preset
-        positionMatrix // of GPI 1's first position on "Two Stereo Sources", recorded "Custom"
-    };
-
     struct Case
     {
         const char* what;
-        Matrix matrix;
+        PointMatrix matrix;
         const char* stored; // attributes of point IN1 to SPK1; null: "Stereo 1/2" chosen instead
         bool on;
         float gain; // on the point and the slider while it is on
@@ -330,19 +363,10 @@ TEST (MatrixTab, APointIsProgrammedAsThePanelShowsItAndLookingAtItIsNoEdit)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.matrix == deviceMatrix ? "device matrix: " : "position matrix: ") + c.what);
-        juce::SharedResourcePointer<BinaryXmlWrapper> store;
-        auto device = c.matrix == deviceMatrix ? juce::XmlElement (*store->GetDeviceTemplate (korvaM)) : factoryDevice ("Two Stereo Sources");
-
-        if (c.matrix == deviceMatrix)
-            comboBoxRecord (device, "MatrixSelection", 0).setAttribute ("SelId", 0);
-        else
-            comboBoxRecord (device, "GPI1", 7).setAttribute ("SelId", 0);
-
-        const auto* tessora = device.getChildByName ("TESSORA");
-        auto* effect = c.matrix == deviceMatrix ? XmlHelper::FindFxWithId (&device, 20)
-                                                : GPIPresetEditing::FindMatrixStep (XmlHelper::FindChildWithId (tessora, "MATRIXMOD", 20), 0);
+        auto device = deviceShowingStoredPoints (c.matrix);
+        auto* effect = pointEffect (device, c.matrix);
         ASSERT_NE (effect, nullptr);
-        const int paramBase = c.matrix == deviceMatrix ? 0 : GPIPresetEditing::matrixParamBase (0);
+        const int paramBase = pointParamBase (c.matrix);
 
         if (c.stored != nullptr)
         {
@@ -355,7 +379,7 @@ TEST (MatrixTab, APointIsProgrammedAsThePanelShowsItAndLookingAtItIsNoEdit)
         }
 
         LinkedPanels panels (device, korvaM, templates.templates.get());
-        auto* matrix = c.matrix == deviceMatrix ? &panels.matrix() : panels.positionMatrix (0, 0);
+        auto* matrix = pointPanel (panels, c.matrix);
         ASSERT_NE (matrix, nullptr);
 
         if (c.stored == nullptr && c.matrix == deviceMatrix)
@@ -379,8 +403,7 @@ TEST (MatrixTab, APointIsProgrammedAsThePanelShowsItAndLookingAtItIsNoEdit)
 
         // What Program sends: this point as expected, and every point as the panel shows it.
         const auto sent = MakeProgramCopy (&device, {});
-        const auto* sentEffect = c.matrix == deviceMatrix ? XmlHelper::FindFxWithId (sent.get(), 20)
-                                                          : GPIPresetEditing::FindMatrixStep (XmlHelper::FindChildWithId (sent->getChildByName ("TESSORA"), "MATRIXMOD", 20), 0);
+        const auto* sentEffect = pointEffect (*sent, c.matrix);
         ASSERT_NE (sentEffect, nullptr);
         const auto sentStep = [&] (int index)
         { return XmlHelper::FindChildWithId (sentEffect, "PARAMETER", paramBase + index)->getStringAttribute ("StepValue"); };
@@ -388,12 +411,7 @@ TEST (MatrixTab, APointIsProgrammedAsThePanelShowsItAndLookingAtItIsNoEdit)
         EXPECT_EQ (sentStep (0), juce::String (c.step));
 
         for (int index = 0; index < 16; ++index)
-        {
-            const auto& shown = matrix->getPoint (index);
-            const auto shownStep = shown.isDontCare() ? 1 : shown.isOn() ? juce::roundToInt (shown.getGain() * 2.0f)
-                                                                         : -61;
-            EXPECT_EQ (sentStep (index), juce::String (shownStep)) << "point " << index;
-        }
+            EXPECT_EQ (sentStep (index), juce::String (shownStep (matrix->getPoint (index)))) << "point " << index;
 
         EXPECT_EQ (panels.changedPanels(), c.stored != nullptr ? "" : c.matrix == deviceMatrix ? "1"
                                                                                                : "3")
@@ -489,4 +507,108 @@ TEST (MatrixTab, OutputsAGpiDrivesStayAsStoredWhenThePanelsAreBuiltAgain)
 
     for (int point = 0; point < 16; ++point)
         EXPECT_EQ (panels.matrix().getPoint (point).isDontCare(), point < 4) << "point " << point;
+}
+
+TEST (MatrixTab, EveryPointIsProgrammedOnceAsThePanelShowsItWhateverParametersTheFileHolds)
+{
+    // A file edited by hand may lack a point's PARAMETER, or hold it twice. Program sends the
+    // parameters as they stand, in order: for a missing one the amplifier keeps its own gain, of
+    // two it keeps the last. The panel reads the first, or off when there is none.
+    const amplora::test::ScopedTemporaryHome home;
+
+    enum Fault
+    {
+        noParameter,
+        heldTwiceOnAfterOff // the first off, the second on at 0 dB
+    };
+
+    struct Case
+    {
+        const char* what;
+        PointMatrix matrix;
+        Fault fault;
+    };
+
+    const Case cases[] = {
+        { "device matrix, a point without its PARAMETER", deviceMatrix, noParameter },
+        { "device matrix, a point held twice", deviceMatrix, heldTwiceOnAfterOff },
+        { "position matrix, a point without its PARAMETER", positionMatrix, noParameter },
+        { "position matrix, a point held twice", positionMatrix, heldTwiceOnAfterOff },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto device = deviceShowingStoredPoints (c.matrix);
+        const int paramBase = pointParamBase (c.matrix);
+
+        // A point the user can click there: the matrix shows it and no GPI takes its output.
+        int point = -1;
+        {
+            auto untouched = device;
+            LinkedPanels panels (untouched, korvaM);
+            auto* matrix = pointPanel (panels, c.matrix);
+            ASSERT_NE (matrix, nullptr);
+            for (int index = 15; index >= 0; --index)
+                if (matrix->getPoint (index).isEditable())
+                    point = index;
+        }
+        ASSERT_GE (point, 0);
+
+        auto* effect = pointEffect (device, c.matrix);
+        ASSERT_NE (effect, nullptr);
+        auto* parameter = XmlHelper::FindChildWithId (effect, "PARAMETER", paramBase + point);
+        ASSERT_NE (parameter, nullptr);
+
+        if (c.fault == noParameter)
+        {
+            effect->removeChildElement (parameter, true);
+        }
+        else
+        {
+            parameter->setAttribute ("DisplayValue", "-30.5 dB");
+            parameter->setAttribute ("StepValue", -61);
+            auto second = std::make_unique<juce::XmlElement> (*parameter);
+            second->setAttribute ("DisplayValue", "0.0 dB");
+            second->setAttribute ("StepValue", 0);
+            int at = 0;
+            while (effect->getChildElement (at) != parameter)
+                ++at;
+            effect->insertChildElement (second.release(), at + 1);
+        }
+
+        LinkedPanels panels (device, korvaM);
+        auto* matrix = pointPanel (panels, c.matrix);
+        ASSERT_NE (matrix, nullptr);
+
+        // The points whose values in what Program sends, in the order it sends them, are not the
+        // one value the panel shows.
+        const auto sentOtherwise = [&]
+        {
+            const auto sent = MakeProgramCopy (&device, {});
+            juce::StringArray rows;
+
+            for (int index = 0; index < 16; ++index)
+            {
+                juce::StringArray steps;
+                for (const auto* gain : pointEffect (*sent, c.matrix)->getChildWithTagNameIterator ("PARAMETER"))
+                    if (gain->getIntAttribute ("Id", -1) == paramBase + index)
+                        steps.add (gain->getStringAttribute ("StepValue"));
+
+                const auto shown = shownStep (matrix->getPoint (index));
+                if (steps != juce::StringArray (juce::String (shown)))
+                    rows.add ("point " + juce::String (index) + " shown " + juce::String (shown) + ", sent [" + steps.joinIntoString (" ") + "]");
+            }
+
+            return rows.joinIntoString ("; ");
+        };
+
+        EXPECT_EQ (sentOtherwise(), juce::String()) << "as opened";
+        EXPECT_EQ (panels.changedPanels(), juce::String()) << "looking is no edit";
+
+        ASSERT_FALSE (matrix->getPoint (point).isOn());
+        matrix->clickAt (matrix->getLayout().getCell (point).getCentre()); // switched on at 0 dB
+        EXPECT_TRUE (matrix->getPoint (point).isOn());
+        EXPECT_EQ (sentOtherwise(), juce::String()) << "after a click on it";
+    }
 }

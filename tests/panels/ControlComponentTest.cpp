@@ -230,6 +230,63 @@ TEST_F (ControlPanel, GpiChangesReachTheListenersAndTheTabsChooseThePage)
     control.removeListener (&listener);
 }
 
+TEST_F (ControlPanel, OpeningLeavesEachGpiPageOfferingWhatChoosingItsTabAgainOffers)
+{
+    // Opening makes the two pages agree; choosing the other page's tab and coming back makes a
+    // page follow the other GPI as it stands. Both must leave the same choices open.
+    struct Case
+    {
+        const char* what;
+        juce::String gpis;
+    };
+
+    const Case cases[] = {
+        { "GPI 1 on RS232, GPI 2 a source selector on every output", gpiState (1, rs232, 1) + gpiState (2, sourceSelector, 15) },
+        { "GPI 1 on RS232, GPI 2 a source selector on SPK1", gpiState (1, rs232, 1) + gpiState (2, sourceSelector, 1) },
+        { "GPI 1 Mute All, GPI 2 a source selector on SPK1", gpiState (1, muteAll, 1) + gpiState (2, sourceSelector, 1) },
+        { "GPI 1 a source selector on SPK1, GPI 2 on RS232", gpiState (1, sourceSelector, 1) + gpiState (2, rs232, 1) },
+        { "both source selectors on SPK1", gpiState (1, sourceSelector, 1) + gpiState (2, sourceSelector, 1) },
+    };
+
+    // The items a page's function and source-selector output boxes leave enabled.
+    const auto offered = [] (GPIComponent& page)
+    {
+        juce::StringArray items;
+
+        for (const auto* id : { "function", "sourceSelectorOutputs" })
+        {
+            auto& box = dynamic_cast<juce::ComboBox&> (*page.findChildWithID (id));
+            juce::StringArray enabled;
+            for (int item = 0; item < box.getNumItems(); ++item)
+                if (box.isItemEnabled (box.getItemId (item)))
+                    enabled.add (juce::String (box.getItemId (item)));
+            items.add (juce::String (id) + ": " + enabled.joinIntoString (" "));
+        }
+
+        return items.joinIntoString ("; ");
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& control = build (korvaM, c.gpis);
+        const juce::String opened[] = { offered (control.getGPI (0)), offered (control.getGPI (1)) };
+
+        auto& tabs = control.getTabs();
+        const auto choose = [&tabs] (int tab)
+        {
+            tabs.chooseAt (ControlTabs::tabsFor (tabs.getWidth(), tabs.getHeight())[(size_t) tab].getCentre());
+            deliverAsyncNotifications();
+        };
+
+        choose (ControlTabs::gpi2Tab);
+        EXPECT_EQ (offered (control.getGPI (1)), opened[1]) << "GPI 2";
+        choose (ControlTabs::gpi1Tab);
+        EXPECT_EQ (offered (control.getGPI (0)), opened[0]) << "GPI 1, the page shown on opening";
+        EXPECT_FALSE (control.hasChanged()) << "choosing tabs is no edit";
+    }
+}
+
 TEST_F (ControlPanel, DrawsTheChosenTabInAccentAndASeparatorUnderTheTabs)
 {
     auto& control = build (korvaM);
