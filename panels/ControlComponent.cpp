@@ -27,6 +27,9 @@ ControlComponent::ControlComponent (juce::XmlElement* device, BinaryXmlWrapper* 
     m_GPI1.setControllableOutputs (m_GPI2.getOutputMask(), juce::sendNotificationSync);
     m_GPI2.setOtherRS232 (isRS232 (m_GPI1), juce::sendNotificationSync);
     m_GPI2.setControllableOutputs (m_GPI1.getOutputMask(), juce::sendNotificationSync);
+    // GPI 2 may have changed on the way (pulled into RS232, outputs given up): GPI 1 offers
+    // what it finally leaves, as choosing GPI 1's tab again would.
+    m_GPI1.setControllableOutputs (m_GPI2.getOutputMask(), juce::sendNotificationSync);
     m_GPI1.keepOpenedAsStart();
     m_GPI2.keepOpenedAsStart();
 

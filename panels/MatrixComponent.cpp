@@ -31,12 +31,13 @@ MatrixComponent::MatrixComponent (juce::XmlElement* xml, BinaryXmlWrapper* templ
     addAndMakeVisible (m_title);
 
     m_effect = MatrixEffect (findMatrixEffect (*xml), paramBase);
+    m_effect.keepOneParameterPerPoint();
 
     // What the panel shows is what the amplifier gets. A point is read within the range (a
     // hand-edited or older file may hold +6 dB, or -40 dB), and the points a device lacks are
     // off whatever its document holds (the KORVA templates carry the 4 x 4 defaults). A point
-    // stored otherwise is written as it is read, before the copy that tells an edit: looking
-    // at a device is no edit of it.
+    // stored otherwise, missing or twice, is written as it is read, before the copy that tells
+    // an edit: looking at a device is no edit of it.
     for (int index = 0; index < MatrixEffect::numPoints; ++index)
     {
         const bool visible = (index & 3) < m_DevInfo.getInputs() && (index >> 2) < m_DevInfo.getOutputs();

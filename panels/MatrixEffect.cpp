@@ -2,7 +2,9 @@
 
 #include "model/XmlHelper.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 MatrixEffect::MatrixEffect (juce::XmlElement* effect, juce::uint8 paramBase) noexcept
     : m_effect (effect),
@@ -33,6 +35,49 @@ void MatrixEffect::writeGain (int point, float dB)
         const auto gain = withinRange (dB);
         parameter->setAttribute ("DisplayValue", gainText (gain));
         parameter->setAttribute ("StepValue", stepOf (gain));
+    }
+}
+
+void MatrixEffect::keepOneParameterPerPoint()
+{
+    if (m_effect == nullptr)
+        return;
+
+    const auto pointOf = [this] (const juce::XmlElement& child)
+    {
+        return child.hasTagName ("PARAMETER") ? child.getIntAttribute ("Id", -1) - m_paramBase : -1;
+    };
+
+    // Asked in document order: the first PARAMETER of a point stays.
+    std::array<bool, numPoints> held {};
+    XmlHelper::RemoveChildrenIf (*m_effect, [&] (const juce::XmlElement& child)
+                                 {
+                                     const auto point = pointOf (child);
+
+                                     if (point < 0 || point >= numPoints)
+                                         return false;
+
+                                     return std::exchange (held[(size_t) point], true); });
+
+    for (int point = 0; point < numPoints; ++point)
+    {
+        if (held[(size_t) point])
+            continue;
+
+        auto parameter = std::make_unique<juce::XmlElement> ("PARAMETER");
+        parameter->setAttribute ("Name", "In" + juce::String ((point & 3) + 1) + " to Out" + juce::String ((point >> 2) + 1));
+        parameter->setAttribute ("Id", m_paramBase + point);
+
+        int index = 0;
+        for (auto* child : m_effect->getChildIterator())
+        {
+            if (pointOf (*child) > point)
+                break;
+
+            ++index;
+        }
+
+        m_effect->insertChildElement (parameter.release(), index);
     }
 }
 

@@ -42,6 +42,11 @@ public:
         it holds a number, is that gain. True for a missing PARAMETER: nothing could be written. */
     bool holdsGain (int point, float dB) const;
 
+    /** Gives every point exactly one PARAMETER, as Program sends them: one the effect lacks
+        (a hand-edited file) is added in Id order, holding no gain yet, and a point held twice
+        keeps the first, which the panel reads. Nothing for a null effect. */
+    void keepOneParameterPerPoint();
+
     /** Copies the gains of a matrix preset's first EFFECT, its k-th PARAMETER to point k. */
     void copyPresetGains (const juce::XmlElement& preset);
 

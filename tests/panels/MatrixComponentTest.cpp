@@ -531,7 +531,7 @@ TEST (MatrixComponent, AStepEffectBuiltWithAPresetAppliesItOnceTheNotificationRu
     }
 }
 
-TEST (MatrixComponent, AStepEffectMissingAParameterReadsItOffAndWritesAroundIt)
+TEST (MatrixComponent, AStepEffectMissingAParameterReadsItOffAndGetsItBack)
 {
     juce::SharedResourcePointer<BinaryXmlWrapper> store;
     auto effect = readBackStepEffect (0);
@@ -542,13 +542,15 @@ TEST (MatrixComponent, AStepEffectMissingAParameterReadsItOffAndWritesAroundIt)
     EXPECT_FALSE (matrix.getPoint (1).isOn());
     EXPECT_TRUE (matrix.getPoint (2).isOn());
 
+    // What the panel shows is what goes out: the point is there again, off, in its place.
+    ASSERT_EQ (effect->getNumChildElements(), 16);
+    EXPECT_EQ (effect->getChildElement (1), XmlHelper::FindChildWithId (effect.get(), "PARAMETER", 22));
+    EXPECT_EQ (gainRecord (effect->getChildElement (1)), "-30.5 dB/-61");
+
     matrix.SetDontCare (0x0E);
     matrix.clickAt (matrix.getLayout().getCell (5).getCentre());
     matrix.SetPresetId (9);
     deliverAsyncNotifications();
-
-    EXPECT_EQ (effect->getNumChildElements(), 15) << "nothing written where the parameter is missing";
-    EXPECT_EQ (XmlHelper::FindChildWithId (effect.get(), "PARAMETER", 22), nullptr);
 
     for (int point = 4; point < 16; ++point)
         EXPECT_EQ (gainRecord (XmlHelper::FindChildWithId (effect.get(), "PARAMETER", 21 + point)), presetGain (9, point)) << "each point keeps its own value: " << point;
