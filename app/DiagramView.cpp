@@ -99,7 +99,7 @@ void DiagramView::selectDevice (int index, bool force)
     if (! juce::isPositiveAndBelow (index, m_Cards.size()))
         return;
 
-    // Every card but the selected one loses the shortcuts and its get-settings button.
+    // Every card but the selected one loses the shortcuts.
     for (int i = 0; i < m_Cards.size(); ++i)
     {
         auto* card = m_Cards[i];
@@ -116,7 +116,6 @@ void DiagramView::selectDevice (int index, bool force)
             lock->addShortcut (juce::KeyPress::createFromDescription (lockShortcut));
         }
 
-        getSettings->setEnabled (selected);
         card->Select (selected);
     }
 
@@ -125,6 +124,11 @@ void DiagramView::selectDevice (int index, bool force)
         m_SelectedIndex = index;
         m_Listeners.call ([this] (Listener& l)
                           { l.diagramViewChanged (this); });
+    }
+    else
+    {
+        m_Listeners.call ([this] (Listener& l)
+                          { l.selectionRepeated (this); });
     }
 }
 

@@ -32,6 +32,11 @@ public:
             Device element is still alive during this call and freed right after it. */
         virtual void diagramViewChanged (DiagramView*) {}
 
+        /** The selected card was chosen again (a click on it): nothing changed and nothing
+            is to be rebuilt, but what the listener shows of the selected card may have to be
+            decided afresh. */
+        virtual void selectionRepeated (DiagramView*) {}
+
         /** The content of this card's Device element is about to be replaced (a readback) or
             the element removed (the card is deleted). Whatever was built on the element takes
             what it still needs from it and lets go now; diagramViewChanged follows once the
@@ -58,7 +63,9 @@ public:
     void removeListener (Listener* listener);
 
     /** Selects the card at that index alone and tells the listeners when the index is new or
-        `force` is set. An index out of range changes nothing and tells no one. */
+        `force` is set, and that it was repeated otherwise. An index out of range changes
+        nothing and tells no one. Whether a card's Get Settings button is enabled is left to
+        the listener: the view knows nothing of the connection. */
     void selectDevice (int index, bool force);
 
     DiagramDevice* getSelectedDevice() const;

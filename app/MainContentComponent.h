@@ -116,6 +116,7 @@ public:
     void componentChanged (SetupComponent* sender) override;
     void selectionChanged (SetupTabSelector* tabSelector) override;
     void diagramViewChanged (DiagramView* view) override;
+    void selectionRepeated (DiagramView* view) override;
     void readbackStarting (DiagramView* view, DiagramDevice& card) override;
     void deviceReleasing (DiagramView* view, DiagramDevice& card) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -166,7 +167,8 @@ private:
     void followUpConnection();
     /** What the follow-up keeps of the connection: revision, serial number, firmware match. */
     void readConnection();
-    /** Applies the one rule for the Program button and the card's get-settings button. */
+    /** Applies the one rule for the Program button and the cards' get-settings buttons: the
+        only place that enables either. */
     void updateDeviceButtons();
     /** The selected card, or null. */
     DiagramDevice* selectedCard() const;
