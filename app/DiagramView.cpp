@@ -138,6 +138,22 @@ void DiagramView::commitLabelEdits()
         card->commitLabelEdits();
 }
 
+juce::Array<bool> DiagramView::getLocks() const
+{
+    juce::Array<bool> locks;
+
+    for (auto* card : m_Cards)
+        locks.add (card->getPasswordbutton()->getToggleState());
+
+    return locks;
+}
+
+void DiagramView::setLocks (const juce::Array<bool>& locks)
+{
+    for (int i = 0; i < m_Cards.size(); ++i)
+        m_Cards[i]->getPasswordbutton()->setToggleState (locks[i], juce::dontSendNotification);
+}
+
 int DiagramView::getSelectedIndex() const
 {
     for (int i = 0; i < m_Cards.size(); ++i)
@@ -309,6 +325,7 @@ void DiagramView::deleteSelectedDevice()
 
     selectDevice (DiagramDocument::indexAfterDeleting (index), true);
     refit();
+    scrollToSelected();
 }
 
 void DiagramView::scrollToSelected()

@@ -76,6 +76,17 @@ public:
     /** Ends every label edit still open on the cards, keeping what was typed. */
     void commitLabelEdits();
 
+    /** Each card's lock, by index: the user's choice, which the document does not hold. */
+    juce::Array<bool> getLocks() const;
+
+    /** Locks the cards by index as given, without telling anyone (a view built again on the
+        same document takes over the old one's locks); cards beyond the list stay unlocked. */
+    void setLocks (const juce::Array<bool>& locks);
+
+    /** Scrolls the viewport showing the view (if any) the least that shows the selected card
+        whole, with Add and Delete when they are under it. */
+    void scrollToSelected();
+
     /** True once any card has changed its element; otherwise whether a device was added or
         deleted since the last call. */
     bool hasChanged();
@@ -112,9 +123,6 @@ private:
     void tellReleasing (DiagramDevice& card);
     void showAddMenu();
 
-    /** Scrolls the viewport showing the view (if any) so that the selected card is whole in
-        sight, with Add and Delete when they are under it. */
-    void scrollToSelected();
     int getCardsHeight() const;
     bool canAddAndDelete() const noexcept { return (m_Flags & AddDeleteButtons) != 0; }
 
