@@ -287,14 +287,6 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
     m_diagramView->scrollToSelected();
 }
 
-MainContentComponent::DiagramShown MainContentComponent::diagramShown() const
-{
-    if (m_diagramView == nullptr)
-        return {};
-
-    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition() };
-}
-
 void MainContentComponent::diagramViewChanged (DiagramView*)
 {
     syncEnable (false);

@@ -132,6 +132,14 @@ void MainContentComponent::saveCurrentApplication()
     }
 }
 
+MainContentComponent::DiagramShown MainContentComponent::diagramShown() const
+{
+    if (m_diagramView == nullptr)
+        return {};
+
+    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition() };
+}
+
 bool MainContentComponent::confirmClose()
 {
     checkForChanges();
