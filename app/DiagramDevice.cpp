@@ -80,6 +80,8 @@ DiagramDevice::DiagramDevice (int number, juce::XmlElement* device, bool editabl
 
     updateLabelsFromXml();
 
+    // Off until whoever shows the card allows a readback: the main window, by the connection.
+    m_GetSettingsButton.setEnabled (false);
     m_GetSettingsButton.addListener (this);
     m_LockButton.addListener (this);
     addAndMakeVisible (m_GetSettingsButton);

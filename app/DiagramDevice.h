@@ -70,6 +70,7 @@ public:
 
     const DeviceInfo& getDeviceInfo() const noexcept { return m_DevInfo; }
     juce::XmlElement* getXml() const noexcept { return m_Device; }
+    /** Disabled on a new card: its owner enables it when a readback can run. */
     GetSettingsButton* getGetSettingsButton() noexcept { return &m_GetSettingsButton; }
     PasswordButton* getPasswordbutton() noexcept { return &m_LockButton; }
 

@@ -99,7 +99,7 @@ void DiagramView::selectDevice (int index, bool force)
     if (! juce::isPositiveAndBelow (index, m_Cards.size()))
         return;
 
-    // Every card but the selected one loses the shortcuts and its get-settings button.
+    // Every card but the selected one loses the shortcuts.
     for (int i = 0; i < m_Cards.size(); ++i)
     {
         auto* card = m_Cards[i];
@@ -116,7 +116,6 @@ void DiagramView::selectDevice (int index, bool force)
             lock->addShortcut (juce::KeyPress::createFromDescription (lockShortcut));
         }
 
-        getSettings->setEnabled (selected);
         card->Select (selected);
     }
 
@@ -126,12 +125,33 @@ void DiagramView::selectDevice (int index, bool force)
         m_Listeners.call ([this] (Listener& l)
                           { l.diagramViewChanged (this); });
     }
+    else
+    {
+        m_Listeners.call ([this] (Listener& l)
+                          { l.selectionRepeated (this); });
+    }
 }
 
 void DiagramView::commitLabelEdits()
 {
     for (auto* card : m_Cards)
         card->commitLabelEdits();
+}
+
+juce::Array<bool> DiagramView::getLocks() const
+{
+    juce::Array<bool> locks;
+
+    for (auto* card : m_Cards)
+        locks.add (card->getPasswordbutton()->getToggleState());
+
+    return locks;
+}
+
+void DiagramView::setLocks (const juce::Array<bool>& locks)
+{
+    for (int i = 0; i < m_Cards.size(); ++i)
+        m_Cards[i]->getPasswordbutton()->setToggleState (locks[i], juce::dontSendNotification);
 }
 
 int DiagramView::getSelectedIndex() const
@@ -305,6 +325,7 @@ void DiagramView::deleteSelectedDevice()
 
     selectDevice (DiagramDocument::indexAfterDeleting (index), true);
     refit();
+    scrollToSelected();
 }
 
 void DiagramView::scrollToSelected()

@@ -32,6 +32,11 @@ public:
             Device element is still alive during this call and freed right after it. */
         virtual void diagramViewChanged (DiagramView*) {}
 
+        /** The selected card was chosen again (a click on it): nothing changed and nothing
+            is to be rebuilt, but what the listener shows of the selected card may have to be
+            decided afresh. */
+        virtual void selectionRepeated (DiagramView*) {}
+
         /** The content of this card's Device element is about to be replaced (a readback) or
             the element removed (the card is deleted). Whatever was built on the element takes
             what it still needs from it and lets go now; diagramViewChanged follows once the
@@ -58,7 +63,9 @@ public:
     void removeListener (Listener* listener);
 
     /** Selects the card at that index alone and tells the listeners when the index is new or
-        `force` is set. An index out of range changes nothing and tells no one. */
+        `force` is set, and that it was repeated otherwise. An index out of range changes
+        nothing and tells no one. Whether a card's Get Settings button is enabled is left to
+        the listener: the view knows nothing of the connection. */
     void selectDevice (int index, bool force);
 
     DiagramDevice* getSelectedDevice() const;
@@ -68,6 +75,17 @@ public:
 
     /** Ends every label edit still open on the cards, keeping what was typed. */
     void commitLabelEdits();
+
+    /** Each card's lock, by index: the user's choice, which the document does not hold. */
+    juce::Array<bool> getLocks() const;
+
+    /** Locks the cards by index as given, without telling anyone (a view built again on the
+        same document takes over the old one's locks); cards beyond the list stay unlocked. */
+    void setLocks (const juce::Array<bool>& locks);
+
+    /** Scrolls the viewport showing the view (if any) the least that shows the selected card
+        whole, with Add and Delete when they are under it. */
+    void scrollToSelected();
 
     /** True once any card has changed its element; otherwise whether a device was added or
         deleted since the last call. */
@@ -105,9 +123,6 @@ private:
     void tellReleasing (DiagramDevice& card);
     void showAddMenu();
 
-    /** Scrolls the viewport showing the view (if any) so that the selected card is whole in
-        sight, with Add and Delete when they are under it. */
-    void scrollToSelected();
     int getCardsHeight() const;
     bool canAddAndDelete() const noexcept { return (m_Flags & AddDeleteButtons) != 0; }
 

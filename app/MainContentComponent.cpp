@@ -4,7 +4,6 @@
 #include "app/GpiMatrixLink.h"
 #include "model/EmbeddedResources.h"
 #include "model/SharedInfo.h"
-#include "model/XmlHelper.h"
 #include "widgets/ColourScheme.h"
 
 const juce::String MainContentComponent::VersionText { "v" + juce::String (JUCE_APPLICATION_VERSION_STRING) + "r" + juce::String (SharedInfo::ProgramSvnRev) };
@@ -12,17 +11,6 @@ const juce::URL MainContentComponent::ProductPage { "https://amplora.example.org
 
 namespace
 {
-const juce::String savePromptTitle { "Save current application?" };
-
-/** The answers of the box that offers to save before the document goes; Escape or closing
-    the box is Cancel. */
-enum SavePromptAnswer
-{
-    cancelAnswer = 0,
-    saveAnswer = 1,
-    discardAnswer = 2
-};
-
 /** Tells the user through the window's message boxes what became of a converted file. */
 class BoxNotifier final : public RowItem::Notifier
 {
@@ -39,34 +27,6 @@ public:
 
 private:
     MessageBoxes& m_boxes;
-};
-
-/** The texts of an application document that saving may change, to put back when nothing
-    was written. */
-class DocumentTexts
-{
-public:
-    explicit DocumentTexts (const juce::XmlElement& application)
-    {
-        for (const auto& tag : tags)
-            if (const auto* child = application.getChildByName (tag))
-                m_texts.set (tag, child->getAllSubText());
-    }
-
-    void restoreInto (juce::XmlElement& application) const
-    {
-        for (const auto& tag : tags)
-        {
-            if (m_texts.containsKey (tag))
-                XmlHelper::SetTextElement (&application, tag, m_texts[tag]);
-            else
-                XmlHelper::RemoveChildrenWithTagName (application, tag);
-        }
-    }
-
-private:
-    static inline const juce::StringArray tags { "Title", "Author", "Description", "SvnRevision" };
-    juce::StringPairArray m_texts;
 };
 
 juce::Image embeddedImage (const char* resourceName)
@@ -292,17 +252,12 @@ void MainContentComponent::selectedRowsChanged (int lastRowSelected)
     loadRow (index);
 }
 
-int MainContentComponent::askToSave (const juce::String& text)
-{
-    return m_boxes.askThreeButtons (juce::MessageBoxIconType::QuestionIcon, savePromptTitle, text, "Yes", "No", "Cancel");
-}
-
 void MainContentComponent::loadRow (int index)
 {
     auto* row = m_rows[index];
     jassert (row != nullptr && row->m_Xml != nullptr);
 
-    showDocument (*row->m_Xml, true);
+    showDocument (*row->m_Xml, true, {});
 
     BoxNotifier notifier (m_boxes);
     row->backupIfConverted (notifier);
@@ -311,7 +266,7 @@ void MainContentComponent::loadRow (int index)
     m_selectedRow = index;
 }
 
-void MainContentComponent::showDocument (const juce::XmlElement& document, bool force, int cardIndex)
+void MainContentComponent::showDocument (const juce::XmlElement& document, bool force, const DiagramShown& shown)
 {
     // What edits the old working copy goes before it: the panels, then the diagram, which the
     // viewport lets go of first.
@@ -322,9 +277,14 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
     m_application = std::make_unique<juce::XmlElement> (document);
     m_diagramView = std::make_unique<DiagramView> (m_application.get(), &*m_templates, EditableLabels | AddDeleteButtons, m_boxes);
     m_viewport->setViewedComponent (m_diagramView.get(), false);
+    m_diagramView->setLocks (shown.locks);
     m_diagramView->addListener (this);
-    m_diagramView->selectDevice (juce::jlimit (0, juce::jmax (0, m_diagramView->getNumCards() - 1), cardIndex), force);
+    m_diagramView->selectDevice (juce::jlimit (0, juce::jmax (0, m_diagramView->getNumCards() - 1), shown.cardIndex), force);
     resized();
+
+    // Laid out: the view goes back to where it was, and then the least that shows the card.
+    m_viewport->setViewPosition (shown.viewPosition);
+    m_diagramView->scrollToSelected();
 }
 
 void MainContentComponent::diagramViewChanged (DiagramView*)
@@ -429,122 +389,6 @@ void MainContentComponent::deleteKeyPressed (int row)
 
     m_listBox->selectRow (juce::jmax (0, row - 1));
     m_listBox->repaint();
-}
-
-//==============================================================================
-juce::File MainContentComponent::runSaveDialog()
-{
-    commitLabelEdits();
-
-    if (m_rows.size() == 0 || m_application == nullptr)
-        return {};
-
-    const auto* loadedRow = m_rows[m_selectedRow];
-    const bool factory = loadedRow != nullptr && loadedRow->IsFactoryRow();
-    const DocumentTexts factoryTexts (*m_application);
-
-    // A factory application is saved as the user's own: the dialog does not offer its texts.
-    if (factory)
-    {
-        XmlHelper::SetApplicationTitle (m_application.get(), "Title");
-        XmlHelper::SetApplicationAuthor (m_application.get(), "Author");
-        XmlHelper::SetApplicationDescription (m_application.get(), "Description");
-    }
-
-    const auto written = m_saveDialog.run (*m_application, SharedInfo::ProgramSvnRev, this);
-
-    if (written == juce::File())
-    {
-        // The diagram shows this very element: its texts are put back in place.
-        if (factory)
-            factoryTexts.restoreInto (*m_application);
-
-        return {};
-    }
-
-    refreshFiles (true, written);
-    {
-        const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
-        m_listBox->updateContent();
-    }
-    m_listBox->repaint();
-    return written;
-}
-
-void MainContentComponent::saveCurrentApplication()
-{
-    const auto* loadedRow = m_rows[m_selectedRow];
-    const auto written = runSaveDialog();
-
-    if (written == juce::File())
-        return;
-
-    m_changed = false;
-    const int writtenRow = m_rows.indexOfFile (written);
-
-    if (writtenRow < 0)
-    {
-        // Saved outside the list (another extension): the working copy stays as it is.
-        m_selectedRow = m_rows.indexOf (loadedRow);
-        showRowSelected (m_selectedRow);
-        return;
-    }
-
-    // The saved document is shown afresh, on the same card, and a synchronised amplifier
-    // stays synchronised: the document is the same, only its file is new.
-    const int cardIndex = m_diagramView != nullptr ? juce::jmax (0, m_diagramView->getSelectedIndex()) : 0;
-    const bool wasSyncing = m_syncEnabled;
-    const auto syncPasswordHash = m_syncPasswordHash;
-    const int syncConnection = m_syncConnection;
-
-    // A transfer under way ends on its own rather than cut short; what it did not carry yet
-    // goes at the next tick.
-    if (wasSyncing)
-        waitForThreadToExit (-1);
-
-    const bool unsent = wasSyncing && (touched() || m_syncResendDue || m_syncOutcome.load() == SyncOutcome::failed);
-
-    m_selectedRow = writtenRow;
-    showRowSelected (writtenRow);
-    showDocument (*m_rows[writtenRow]->m_Xml, false, cardIndex);
-
-    const auto* card = m_diagramView->getSelectedDevice();
-
-    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId())
-        && m_com->GetConnectionNumber() == syncConnection)
-    {
-        m_syncPasswordHash = syncPasswordHash;
-        syncEnable (true);
-        m_syncResendDue = unsent;
-    }
-}
-
-bool MainContentComponent::confirmClose()
-{
-    checkForChanges();
-
-    if (m_changed)
-    {
-        switch (askToSave ("Do you want to save the current application before closing?"))
-        {
-            case saveAnswer:
-                saveCurrentApplication();
-
-                if (m_changed)
-                    return false; // not saved: the window stays with the edits
-                break;
-
-            case discardAnswer:
-                break;
-
-            default:
-                return false;
-        }
-    }
-
-    // Only a confirmed close ends synchronisation: a cancelled one leaves everything as it was.
-    syncEnable (false);
-    return true;
 }
 
 //==============================================================================

@@ -116,6 +116,7 @@ public:
     void componentChanged (SetupComponent* sender) override;
     void selectionChanged (SetupTabSelector* tabSelector) override;
     void diagramViewChanged (DiagramView* view) override;
+    void selectionRepeated (DiagramView* view) override;
     void readbackStarting (DiagramView* view, DiagramDevice& card) override;
     void deviceReleasing (DiagramView* view, DiagramDevice& card) override;
     bool keyPressed (const juce::KeyPress& key) override;
@@ -143,12 +144,33 @@ public:
     bool hasUnsavedChanges() const noexcept { return m_changed; }
 
 private:
+    /** The answers of the box that offers to save before the document goes; Escape or closing
+        the box is Cancel. */
+    enum SavePromptAnswer
+    {
+        cancelAnswer = 0,
+        saveAnswer = 1,
+        discardAnswer = 2
+    };
+
+    /** What the diagram shows that its document does not hold, kept when the cards are built
+        again on the same document. */
+    struct DiagramShown
+    {
+        int cardIndex = 0; ///< the selected card
+        juce::Array<bool> locks; ///< each card's lock, by index
+        juce::Point<int> viewPosition; ///< how far the diagram is scrolled
+    };
+
     /** Loads a working copy of the row's document and builds its diagram. */
     void loadRow (int index);
-    /** Makes a working copy of the document, builds its diagram and selects a card (the
-        first unless told), which builds the panels (force: even when the new view would not
-        report it). */
-    void showDocument (const juce::XmlElement& document, bool force, int cardIndex = 0);
+    /** Makes a working copy of the document, builds its diagram as `shown` says (a new
+        document: {}, the first card, nothing locked, at the top) and selects the card, which
+        builds the panels (force: even when the new view would not report it). The selected
+        card is then scrolled into sight, moving the view the least. */
+    void showDocument (const juce::XmlElement& document, bool force, const DiagramShown& shown);
+    /** What the diagram shows now beyond its document. */
+    DiagramShown diagramShown() const;
     /** Counts the panels' edits, then lets the panels go: before their element changes. */
     void releasePanels();
     /** The setup panel that the tab selector chooses, or null while there are none. */
@@ -166,7 +188,8 @@ private:
     void followUpConnection();
     /** What the follow-up keeps of the connection: revision, serial number, firmware match. */
     void readConnection();
-    /** Applies the one rule for the Program button and the card's get-settings button. */
+    /** Applies the one rule for the Program button and the cards' get-settings buttons: the
+        only place that enables either. */
     void updateDeviceButtons();
     /** The selected card, or null. */
     DiagramDevice* selectedCard() const;

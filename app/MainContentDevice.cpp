@@ -155,8 +155,25 @@ void MainContentComponent::updateDeviceButtons()
     m_programButton->setButtonText (view.programText);
     m_programButton->setEnabled (view.programEnabled);
 
-    if (card != nullptr)
-        card->getGetSettingsButton()->setEnabled (view.getSettingsEnabled);
+    if (m_diagramView == nullptr)
+        return;
+
+    // Only the selected card can read back.
+    for (int index = 0; index < m_diagramView->getNumCards(); ++index)
+    {
+        auto* each = m_diagramView->getCard (index);
+        each->getGetSettingsButton()->setEnabled (each == card && view.getSettingsEnabled);
+    }
+}
+
+void MainContentComponent::selectionRepeated (DiagramView*)
+{
+    // The user chose the selected card again: the buttons show what holds now, a transfer
+    // that ended since the last tick included.
+    if (! isThreadRunning())
+        showTransferEnded();
+
+    updateDeviceButtons();
 }
 
 //==============================================================================

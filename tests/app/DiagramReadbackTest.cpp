@@ -29,7 +29,8 @@ struct Listener : DiagramView::Listener
     juce::Array<DiagramDevice*> startedOn;
 };
 
-/** A diagram of two devices with the second card selected and locked. */
+/** A diagram of two devices with the second card selected and locked, and both cards' Get
+    Settings enabled (what the window decides is not the card's to check again). */
 struct Diagram
 {
     Diagram()
@@ -38,6 +39,10 @@ struct Diagram
             <Device name="Foyer" model="KORVA"/><Device name="Stage" model="KORVA M"/></Application>)");
         view = std::make_unique<DiagramView> (application.get(), &templates, 255, boxes);
         view->selectDevice (1, true);
+
+        for (int index = 0; index < view->getNumCards(); ++index)
+            view->getCard (index)->getGetSettingsButton()->setEnabled (true);
+
         view->addListener (&listener);
         card().getPasswordbutton()->setToggleState (true, juce::dontSendNotification);
     }

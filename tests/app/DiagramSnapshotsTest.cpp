@@ -35,6 +35,7 @@ TEST (Snapshots, DiagramView)
         FactoryDiagram diagram (true);
         ASSERT_EQ (diagram.view->getNumCards(), 3);
         diagram.view->selectDevice (1, true);
+        diagram.view->getCard (1)->getGetSettingsButton()->setEnabled (true); // as the window does, connected
         diagram.view->getCard (0)->setSyncMode (true);
         diagram.view->getCard (2)->getPortLabel (DevicePorts::Kind::output, 0)->setText ("Storage ceiling", juce::sendNotificationSync);
         amplora::test::snapshot (*diagram.view, "DiagramView-selectedWithDescription");
@@ -45,6 +46,7 @@ TEST (Snapshots, DiagramView)
         FactoryDiagram diagram (false);
         diagram.view->selectDevice (0, true);
         auto* card = diagram.view->getCard (0);
+        card->getGetSettingsButton()->setEnabled (true);
         card->setSyncMode (true);
         card->showSyncing (true);
         amplora::test::snapshot (*diagram.view, "DiagramView-syncing");

@@ -36,6 +36,8 @@ struct RecordingListener : DiagramView::Listener
             onChange();
     }
 
+    void selectionRepeated (DiagramView*) override { ++repeated; }
+
     void deviceReleasing (DiagramView*, DiagramDevice& card) override
     {
         releasedNames.add (card.getXml()->getStringAttribute ("name"));
@@ -44,6 +46,7 @@ struct RecordingListener : DiagramView::Listener
     }
 
     juce::StringArray selectedNames, releasedNames;
+    int repeated = 0;
     std::function<void()> onChange, onReleasing;
 };
 
@@ -138,21 +141,24 @@ TEST_F (DiagramViewTest, SelectionMovesTheShortcutsAndTellsListenersOnlyOfNews)
         auto* card = v.getCard (i);
         const bool selected = i == 1;
         EXPECT_EQ (card->isSelected(), selected) << i;
-        EXPECT_EQ (card->getGetSettingsButton()->isEnabled(), selected) << i;
+        EXPECT_FALSE (card->getGetSettingsButton()->isEnabled()) << i << ": the view's owner enables it";
         EXPECT_EQ (hasShortcut (card->getGetSettingsButton(), "CTRL + G"), selected) << i;
         EXPECT_EQ (hasShortcut (card->getPasswordbutton(), "CTRL + L"), selected) << i;
     }
 
     v.selectDevice (1, false);
     EXPECT_EQ (listener.selectedNames.size(), 1) << "the same index again";
+    EXPECT_EQ (listener.repeated, 1);
 
     v.selectDevice (1, true);
     EXPECT_EQ (listener.selectedNames, juce::StringArray ({ "B", "B" }));
+    EXPECT_EQ (listener.repeated, 1);
 
     for (int outOfRange : { -1, 3, 99 })
     {
         v.selectDevice (outOfRange, true);
         EXPECT_EQ (listener.selectedNames.size(), 2) << outOfRange;
+        EXPECT_EQ (listener.repeated, 1) << outOfRange;
         EXPECT_EQ (v.getSelectedDevice(), v.getCard (1)) << outOfRange;
         EXPECT_TRUE (hasShortcut (v.getCard (1)->getGetSettingsButton(), "CTRL + G")) << outOfRange;
     }
@@ -160,6 +166,27 @@ TEST_F (DiagramViewTest, SelectionMovesTheShortcutsAndTellsListenersOnlyOfNews)
     v.removeListener (&listener);
     v.selectDevice (2, false);
     EXPECT_EQ (listener.selectedNames.size(), 2);
+}
+
+TEST_F (DiagramViewTest, SelectingLeavesEveryGetSettingsButtonAsItsOwnerSetIt)
+{
+    auto& v = build (threeDevices);
+    v.selectDevice (0, true);
+
+    // Whatever the owner decided for each card, a selection, new or repeated, keeps it.
+    for (const bool enabled : { false, true })
+    {
+        for (int i = 0; i < v.getNumCards(); ++i)
+            v.getCard (i)->getGetSettingsButton()->setEnabled (enabled);
+
+        for (const int index : { 0, 0, 2, 2 })
+        {
+            v.selectDevice (index, false);
+
+            for (int i = 0; i < v.getNumCards(); ++i)
+                EXPECT_EQ (v.getCard (i)->getGetSettingsButton()->isEnabled(), enabled) << "card " << i << " after selecting " << index;
+        }
+    }
 }
 
 TEST_F (DiagramViewTest, ShortcutDescriptionsAreControlKeys)

@@ -11,6 +11,7 @@
 #include "model/SharedInfo.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/ModalScript.h"
+#include "support/MouseClicks.h"
 #include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
@@ -94,6 +95,59 @@ protected:
     {
         which.Unplug();
         ASSERT_TRUE (waitForLinkState (BaseCom::Searching));
+    }
+
+    /** For each amplifier that can take the synchronised one's place: a new window
+        synchronised with the amplifier, which is then unplugged and that one plugged in, all
+        between two ticks of the window; then what the window does first. Afterwards nothing
+        claims synchronisation, and an edit is not sent to an amplifier the user never
+        programmed. */
+    void expectEveryReplacementEndsSynchronisation (const std::function<void (const juce::String& what)>& first)
+    {
+        const struct
+        {
+            const char* what;
+            SimulatedAmplifier* pluggedIn;
+            juce::uint32 serialNumber;
+        } cases[] = {
+            { "the same amplifier again", &amplifier, 0x01020304 },
+            { "another of its model", &amplifier, 0x00FEDCBA },
+            { "another model", &otherModel, 0x01020304 },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            amplifier.SetSerialNumber (0x01020304);
+            openWindow();
+            connect (amplifier);
+            synchronise();
+
+            unplug (amplifier);
+            c.pluggedIn->SetSerialNumber (c.serialNumber);
+            c.pluggedIn->ClearReceived();
+            c.pluggedIn->PlugIn();
+            ASSERT_TRUE (waitForLinkState (BaseCom::ConnectedToAppl));
+
+            first (c.what);
+            expectNothingClaimed();
+
+            editDelay (40.0);
+            window->timerCallback();
+            EXPECT_FALSE (window->isThreadRunning());
+            EXPECT_EQ (amplora::test::FramesReceived (*c.pluggedIn, DeviceCommand::TessoraData), 0);
+            EXPECT_EQ (amplora::test::FramesReceived (*c.pluggedIn, DeviceCommand::AuxData), 0);
+
+            window.reset();
+            unplug (*c.pluggedIn);
+        }
+    }
+
+    /** A click on the card's own surface, where the diagram selects it. */
+    void clickCard (int index)
+    {
+        auto& view = *window->getDiagramView();
+        view.mouseUp (amplora::test::mouseClick (view, card (index).getBounds().getCentre().toFloat()));
     }
 
     int rowTitled (const juce::String& title)
@@ -356,41 +410,81 @@ TEST_F (SyncStopThreads, AnAmplifierUnpluggedMidTransferIsNotClaimedInStepAndThe
 
 TEST_F (SyncStopThreads, AnAmplifierChangedBetweenTwoTicksEndsSynchronisation)
 {
-    const struct
+    expectEveryReplacementEndsSynchronisation ([this] (const juce::String&)
+                                               { window->timerCallback(); });
+}
+
+TEST_F (SyncStopThreads, SavingAfterAnAmplifierWasReplacedBetweenTwoTicksLeavesSynchronisationOff)
+{
+    expectEveryReplacementEndsSynchronisation ([this] (const juce::String& what)
+                                               {
+                                                   saveDialog.saveTo (SharedInfo::GetApplicationDocFolder().getChildFile ("Replaced by " + what));
+                                                   window->saveCurrentApplication();
+                                                   EXPECT_EQ (window->getApplication()->getChildElementAllSubText ("Title", {}), "Title") << "the saved document is shown"; });
+}
+
+TEST_F (SyncStopThreads, AClickOnTheSelectedCardLeavesGetSettingsAsTheWindowsRuleSays)
+{
+    const auto getSettingsEnabled = [this]
+    { return selectedCard().getGetSettingsButton()->isEnabled(); };
+
+    const auto expectGetSettingsThroughAClick = [&] (bool enabled)
     {
-        const char* what;
-        SimulatedAmplifier* pluggedIn;
-        juce::uint32 serialNumber;
-    } cases[] = {
-        { "the same amplifier again", &amplifier, 0x01020304 },
-        { "another of its model", &amplifier, 0x00FEDCBA },
-        { "another model", &otherModel, 0x01020304 },
+        EXPECT_EQ (getSettingsEnabled(), enabled) << "before the click";
+        clickCard (window->getDiagramView()->getSelectedIndex());
+        EXPECT_EQ (getSettingsEnabled(), enabled) << "after a click on the selected card";
+
+        for (int index = 0; index < window->getDiagramView()->getNumCards(); ++index)
+        {
+            const bool others = &card (index) != &selectedCard();
+            EXPECT_FALSE (others && card (index).getGetSettingsButton()->isEnabled()) << "card " << index + 1 << " is not selected";
+        }
     };
 
-    for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.what);
-        amplifier.SetSerialNumber (0x01020304);
+        SCOPED_TRACE ("no amplifier");
         openWindow();
-        connect (amplifier);
-        synchronise();
-
-        // Between two ticks of the window: unplugged, and an amplifier plugged in.
-        unplug (amplifier);
-        c.pluggedIn->SetSerialNumber (c.serialNumber);
-        c.pluggedIn->ClearReceived();
-        connect (*c.pluggedIn);
-
-        expectNothingClaimed();
-
-        // An edit now goes nowhere.
-        editDelay (40.0);
+        window->getListBox().selectRow (rowTitled ("Meeting Rooms")); // two KORVA M cards
         window->timerCallback();
-        EXPECT_FALSE (window->isThreadRunning());
-        EXPECT_EQ (amplora::test::FramesReceived (*c.pluggedIn, DeviceCommand::TessoraData), 0);
-        EXPECT_EQ (amplora::test::FramesReceived (*c.pluggedIn, DeviceCommand::AuxData), 0);
+        expectGetSettingsThroughAClick (false);
+    }
+    {
+        SCOPED_TRACE ("another model connected");
+        connect (otherModel);
+        ASSERT_FALSE (link->IsCompatible (selectedCard().getDeviceInfo().getTypeId()));
+        expectGetSettingsThroughAClick (false);
+        unplug (otherModel);
+        window->timerCallback();
+    }
+    {
+        SCOPED_TRACE ("a model the card runs on, idle");
+        connect (amplifier);
+        expectGetSettingsThroughAClick (true);
+        SCOPED_TRACE ("and the second card chosen");
+        clickCard (1);
+        ASSERT_EQ (window->getDiagramView()->getSelectedIndex(), 1);
+        expectGetSettingsThroughAClick (true);
+    }
 
-        window.reset();
-        unplug (*c.pluggedIn);
+    window.reset();
+    unplug (amplifier);
+    startSendingAnEdit();
+    holdTheTransferOpen();
+    window->programSelectedDevice(); // synchronisation off; the transfer goes on
+    ASSERT_TRUE (window->isThreadRunning());
+    {
+        SCOPED_TRACE ("a transfer still sending");
+        expectGetSettingsThroughAClick (false);
+    }
+
+    releaseTheTransfer();
+    ASSERT_TRUE (window->waitForThreadToExit (10000));
+    {
+        SCOPED_TRACE ("the transfer over, no tick since: the click has the window look again");
+        EXPECT_FALSE (getSettingsEnabled());
+        clickCard (0);
+        EXPECT_TRUE (getSettingsEnabled());
+        EXPECT_FALSE (selectedCard().isSyncing());
+        EXPECT_EQ (window->getProgramButton().getButtonText(), "Program");
     }
 }

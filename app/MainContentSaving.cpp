@@ -1,0 +1,169 @@
+// The main window's Save: the save dialog on the working copy, the list told of the file
+// written, and the diagram built again on the saved document as the user left it.
+
+#include "app/MainContentComponent.h"
+
+#include "model/SharedInfo.h"
+#include "model/XmlHelper.h"
+
+namespace
+{
+const juce::String savePromptTitle { "Save current application?" };
+
+/** The texts of an application document that saving may change, to put back when nothing
+    was written. */
+class DocumentTexts
+{
+public:
+    explicit DocumentTexts (const juce::XmlElement& application)
+    {
+        for (const auto& tag : tags)
+            if (const auto* child = application.getChildByName (tag))
+                m_texts.set (tag, child->getAllSubText());
+    }
+
+    void restoreInto (juce::XmlElement& application) const
+    {
+        for (const auto& tag : tags)
+        {
+            if (m_texts.containsKey (tag))
+                XmlHelper::SetTextElement (&application, tag, m_texts[tag]);
+            else
+                XmlHelper::RemoveChildrenWithTagName (application, tag);
+        }
+    }
+
+private:
+    static inline const juce::StringArray tags { "Title", "Author", "Description", "SvnRevision" };
+    juce::StringPairArray m_texts;
+};
+} // namespace
+
+int MainContentComponent::askToSave (const juce::String& text)
+{
+    return m_boxes.askThreeButtons (juce::MessageBoxIconType::QuestionIcon, savePromptTitle, text, "Yes", "No", "Cancel");
+}
+
+juce::File MainContentComponent::runSaveDialog()
+{
+    commitLabelEdits();
+
+    if (m_rows.size() == 0 || m_application == nullptr)
+        return {};
+
+    const auto* loadedRow = m_rows[m_selectedRow];
+    const bool factory = loadedRow != nullptr && loadedRow->IsFactoryRow();
+    const DocumentTexts factoryTexts (*m_application);
+
+    // A factory application is saved as the user's own: the dialog does not offer its texts.
+    if (factory)
+    {
+        XmlHelper::SetApplicationTitle (m_application.get(), "Title");
+        XmlHelper::SetApplicationAuthor (m_application.get(), "Author");
+        XmlHelper::SetApplicationDescription (m_application.get(), "Description");
+    }
+
+    const auto written = m_saveDialog.run (*m_application, SharedInfo::ProgramSvnRev, this);
+
+    if (written == juce::File())
+    {
+        // The diagram shows this very element: its texts are put back in place.
+        if (factory)
+            factoryTexts.restoreInto (*m_application);
+
+        return {};
+    }
+
+    refreshFiles (true, written);
+    {
+        const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
+        m_listBox->updateContent();
+    }
+    m_listBox->repaint();
+    return written;
+}
+
+void MainContentComponent::saveCurrentApplication()
+{
+    const auto* loadedRow = m_rows[m_selectedRow];
+    const auto written = runSaveDialog();
+
+    if (written == juce::File())
+        return;
+
+    m_changed = false;
+    const int writtenRow = m_rows.indexOfFile (written);
+
+    if (writtenRow < 0)
+    {
+        // Saved outside the list (another extension): the working copy stays as it is.
+        m_selectedRow = m_rows.indexOf (loadedRow);
+        showRowSelected (m_selectedRow);
+        return;
+    }
+
+    // The saved document is shown afresh as the user left it: the same card selected, every
+    // card locked as it was, the view where it was, and a synchronised amplifier stays
+    // synchronised. The document is the same, only its file is new.
+    const auto shown = diagramShown();
+    const bool wasSyncing = m_syncEnabled;
+    const auto syncPasswordHash = m_syncPasswordHash;
+    const int syncConnection = m_syncConnection;
+
+    // A transfer under way ends on its own rather than cut short; what it did not carry yet
+    // goes at the next tick.
+    if (wasSyncing)
+        waitForThreadToExit (-1);
+
+    const bool unsent = wasSyncing && (touched() || m_syncResendDue || m_syncOutcome.load() == SyncOutcome::failed);
+
+    m_selectedRow = writtenRow;
+    showRowSelected (writtenRow);
+    showDocument (*m_rows[writtenRow]->m_Xml, false, shown);
+
+    const auto* card = m_diagramView->getSelectedDevice();
+
+    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId())
+        && m_com->GetConnectionNumber() == syncConnection)
+    {
+        m_syncPasswordHash = syncPasswordHash;
+        syncEnable (true);
+        m_syncResendDue = unsent;
+    }
+}
+
+MainContentComponent::DiagramShown MainContentComponent::diagramShown() const
+{
+    if (m_diagramView == nullptr)
+        return {};
+
+    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition() };
+}
+
+bool MainContentComponent::confirmClose()
+{
+    checkForChanges();
+
+    if (m_changed)
+    {
+        switch (askToSave ("Do you want to save the current application before closing?"))
+        {
+            case saveAnswer:
+                saveCurrentApplication();
+
+                if (m_changed)
+                    return false; // not saved: the window stays with the edits
+                break;
+
+            case discardAnswer:
+                break;
+
+            default:
+                return false;
+        }
+    }
+
+    // Only a confirmed close ends synchronisation: a cancelled one leaves everything as it was.
+    syncEnable (false);
+    return true;
+}
