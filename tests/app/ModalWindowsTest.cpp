@@ -9,8 +9,8 @@
 #include "model/BinaryXmlWrapper.h"
 #include "panels/EQDialog.h"
 #include "support/ConnectedAmplifier.h"
-#include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/RunAgain.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
 #include "support/XKeyboard.h"
@@ -77,12 +77,13 @@ std::vector<ModalCase> modalCases()
 }
 } // namespace
 
+// The test clicks with the real pointer, on a display of its own: on the shared one the click
+// would land on whatever window is on top at that spot, another test's main window included.
 TEST (ModalWindows, StayAboveTheMainWindowWhenItsCloseButtonIsClicked)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_RUN_AGAIN_THROUGH (amplora::test::onADisplayOfItsOwn());
+    AMPLORA_SKIP_WITHOUT_WINDOW_MANAGER();
 
-    const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
     AmploraApplication::MainWindow window;
     auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
