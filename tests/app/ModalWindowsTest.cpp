@@ -10,6 +10,7 @@
 #include "panels/EQDialog.h"
 #include "panels/InputComponent.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/PanelEdits.h"
 #include "support/RunAgain.h"
@@ -182,6 +183,7 @@ TEST (ModalWindows, EachBelongsToTheWindowItBlocksAndOwnsABoxOpenedWhileItRuns)
 {
     AMPLORA_SKIP_WITHOUT_DISPLAY();
 
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
     const amplora::test::ScopedTemporaryHome home;
     AmploraApplication::MainWindow window;
     auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
@@ -224,6 +226,7 @@ TEST (ModalWindows, SavingNestsEachWindowOverTheOneItBlocks)
 {
     AMPLORA_SKIP_WITHOUT_DISPLAY();
 
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
     const amplora::test::ScopedTemporaryHome home;
     AmploraApplication::MainWindow window;
     const auto main = WindowManager::idOf (window);
@@ -271,6 +274,7 @@ TEST (ModalWindows, TheWizardTheTimerOpensOverTheEqDialogBelongsToIt)
 {
     AMPLORA_SKIP_WITHOUT_DISPLAY();
 
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
     const amplora::test::ScopedTemporaryHome home;
     amplora::test::SimulatedAmplifier amplifier { amplora::test::ConnectedAmplifier::CatalogueProduct (4) };
     amplifier.SetRevision (900);

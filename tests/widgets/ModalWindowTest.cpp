@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/DesktopLock.h"
 #include "support/WindowManager.h"
 #include "widgets/ModalWindow.h"
 
@@ -9,7 +10,7 @@ namespace
 {
 /** The windows a dialog may open among: a main window with a component inside it, a dialog
     and a box over it, and a pop-up (a menu or a call-out box), all on the desktop, hidden. */
-struct Desktop
+struct Scene
 {
     enum Part
     {
@@ -21,7 +22,7 @@ struct Desktop
         popUp
     };
 
-    Desktop()
+    Scene()
     {
         m_inMain.setBounds (10, 10, 100, 40);
         m_main.setContentNonOwned (&m_inMain, false);
@@ -37,7 +38,7 @@ struct Desktop
         m_popUp.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
 
-    ~Desktop()
+    ~Scene()
     {
         for (int i = juce::ModalComponentManager::getInstance()->getNumModalComponents(); --i >= 0;)
             juce::ModalComponentManager::getInstance()->getModalComponent (i)->exitModalState (0);
@@ -88,7 +89,8 @@ TEST (ModalWindow, ADialogBelongsToTheWindowItBlocks)
 {
     AMPLORA_SKIP_WITHOUT_DISPLAY();
 
-    using Part = Desktop::Part;
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
+    using Part = Scene::Part;
 
     struct Case
     {
@@ -112,22 +114,22 @@ TEST (ModalWindow, ADialogBelongsToTheWindowItBlocks)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        Desktop desktop;
+        Scene scene;
 
         for (auto part : c.shown)
-            desktop.get (part)->setVisible (true);
+            scene.get (part)->setVisible (true);
 
         for (auto part : c.modal)
-            desktop.get (part)->enterModalState (false);
+            scene.get (part)->enterModalState (false);
 
-        EXPECT_EQ (ModalWindow::findBlockedWindow (desktop.get (c.near)), c.owner == Part::none ? nullptr : desktop.get (c.owner));
+        EXPECT_EQ (ModalWindow::findBlockedWindow (scene.get (c.near)), c.owner == Part::none ? nullptr : scene.get (c.owner));
 
         // A new dialog, on the desktop and not yet shown, as each of the program's is marked.
         juce::DialogWindow opening ("Opening", juce::Colours::white, true, false);
         opening.setSize (200, 100);
         opening.addToDesktop();
-        ModalWindow::keepAbove (opening, desktop.get (c.near));
+        ModalWindow::keepAbove (opening, scene.get (c.near));
 
-        EXPECT_EQ (WindowManager::ownerOf (WindowManager::idOf (opening)), desktop.idOf (c.owner));
+        EXPECT_EQ (WindowManager::ownerOf (WindowManager::idOf (opening)), scene.idOf (c.owner));
     }
 }
