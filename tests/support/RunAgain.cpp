@@ -59,7 +59,9 @@ bool isRunAgain()
 
 juce::StringArray withoutADisplay()
 {
-    return { "env", "-u", "DISPLAY" };
+    // Without DISPLAY the framework tries ":0", which may well be there: a display that
+    // cannot exist stands for none.
+    return { "env", "DISPLAY=:65535" };
 }
 
 juce::StringArray onADisplayOfItsOwn()

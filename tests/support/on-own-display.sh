@@ -8,21 +8,28 @@ for tool in Xvfb openbox xprop; do
     command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
 done
 
-folder="$(mktemp -d)"
-# The server picks a free display itself and writes its number once it is ready: no race
-# with other servers starting at the same moment.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
-server=$!
-for _ in $(seq 200); do [[ -s "$folder/display" ]] && break; sleep 0.05; done
+# A display number far from the usual ones, never :0, on which a program started without
+# DISPLAY would land. A server started with SIGUSR1 ignored sends it to its parent once it is
+# ready (and again whenever its last client leaves); one that finds its number taken exits
+# instead, and another number is tried.
+server=
+trap 'ready=1' USR1
+for _ in $(seq 20); do
+    ready=
+    number=$((1000 + RANDOM % 30000))
+    (trap '' USR1; exec Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1) &
+    server=$!
+    wait "$server"
+    [[ -n $ready ]] && break
+    server=
+done
 
-if [[ ! -s "$folder/display" ]]; then
+if [[ -z $server ]]; then
     echo "Xvfb did not start"
-    kill "$server" 2>/dev/null
-    rm -rf "$folder"
     exit 77
 fi
 
-export DISPLAY=":$(head -n 1 "$folder/display")"
+export DISPLAY=":$number"
 export AMPLORA_OWN_DISPLAY="$DISPLAY"
 openbox >/dev/null 2>&1 &
 manager=$!
@@ -32,5 +39,4 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 status=$?
 kill "$manager" "$server" 2>/dev/null
 wait 2>/dev/null
-rm -rf "$folder"
 exit "$status"
