@@ -2,6 +2,8 @@
 // bare JUCE window launched the same way: what start-up adds beyond the framework itself.
 #include "StartupBench.h"
 
+#include "Display.h"
+
 #include "app/AmploraApplication.h"
 #include "app/MainContentComponent.h"
 #include "app/SetupPanels.h"
@@ -139,7 +141,7 @@ bool RunStartupChildIfAsked (int argc, char* argv[], int& exitCode)
 bool RunStartupBench()
 {
     const auto thisProgram = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    if (! HasDisplay())
     {
         std::puts ("start-up: skipped, no X display (scripts/bench runs it under Xvfb)");
         return true;

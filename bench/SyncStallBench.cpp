@@ -1,5 +1,7 @@
 #include "SyncStallBench.h"
 
+#include "Display.h"
+
 #include "app/MainContentComponent.h"
 #include "device/DeviceCommand.h"
 #include "panels/ControlComponent.h"
@@ -170,7 +172,7 @@ bool RunSyncStallBench()
     window.setDeviceDialogs ({ &synchronise, &FirmwareUpdateDialog::modal(), {} });
 
     // On screen, as the user has it, so that what the edits repaint is part of the figure.
-    const bool onScreen = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    const bool onScreen = HasDisplay();
 
     if (onScreen)
     {

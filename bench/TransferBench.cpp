@@ -1,6 +1,7 @@
 // Moves a full-size stream to the simulated amplifier and back with the protocol's own
 // waits, and prints how close the transfers come to what the protocol allows.
 #include "DeviceProgramBench.h"
+#include "Display.h"
 #include "StartupBench.h"
 #include "SyncStallBench.h"
 #include "UserFileReadBench.h"
@@ -25,6 +26,10 @@ int main (int argc, char* argv[])
     if (int exitCode = 0; RunStartupChildIfAsked (argc, argv, exitCode))
         return exitCode;
 
+    // Each figure goes out as soon as it is printed, also into a pipe or a file: what was
+    // measured stays, whatever a later figure does.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
+
     // "--startup" runs the start-up figure alone, for working on start-up.
     if (argc == 2 && juce::String (argv[1]) == "--startup")
         return RunStartupBench() ? 0 : 1;
@@ -38,6 +43,9 @@ int main (int argc, char* argv[])
     juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase*
     { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
+    std::puts (HasDisplay() ? "display: yes; the sync figure runs on screen, the start-up figure opens windows"
+                            : "display: none; the sync figure runs off screen, the start-up figure is skipped "
+                              "(both need an X display to show windows: scripts/bench gives them Xvfb)");
 
     // "--sync" runs the synchronisation figure alone, for working on the window's stalls.
     if (argc == 2 && juce::String (argv[1]) == "--sync")

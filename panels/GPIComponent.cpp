@@ -4,6 +4,7 @@
 #include "model/XmlHelper.h"
 #include "panels/GPIModifiers.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/ScreenArea.h"
 
 using namespace GPIPresetEditing;
 
@@ -532,14 +533,15 @@ void GPIComponent::buttonClicked (juce::Button* button)
 
 juce::Rectangle<int> GPIComponent::calloutArea() const
 {
-    // Boxes stay within the active window; without one, within the page's own window.
+    // Boxes stay within what the user sees of the active window; without one, of the page's
+    // own window; without that, of the page's display. Empty without a display.
     if (const auto* active = juce::TopLevelWindow::getActiveTopLevelWindow())
-        return active->getScreenBounds();
+        return ScreenArea::visiblePartOf (active->getScreenBounds());
 
     if (const auto* window = getTopLevelComponent(); window != nullptr && window->isOnDesktop())
-        return window->getScreenBounds();
+        return ScreenArea::visiblePartOf (window->getScreenBounds());
 
-    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds())->userArea;
+    return ScreenArea::displayAreaFor (getScreenBounds());
 }
 
 void GPIComponent::moved()

@@ -93,7 +93,9 @@ bool GPIPositionMatrices::open (int position, juce::Rectangle<int> target, juce:
 {
     auto* matrix = m_matrices[(size_t) position].get();
 
-    if (matrix == nullptr)
+    // A box on no display would be a modal window nobody sees (and the framework cannot place
+    // one without a display at all).
+    if (matrix == nullptr || fitIn.isEmpty())
         return false;
 
     for (int other = 0; other < numPositions; ++other)

@@ -47,7 +47,8 @@ public:
 
     /** Shows the position's box pointing at target (screen coordinates) inside fitIn, and puts
         it into its modal state with that callback (handed to the modal manager). The other boxes
-        are hidden. False, and the callback deleted, when the matrices are not built. */
+        are hidden. False, and the callback deleted, when the matrices are not built or fitIn
+        is empty (no display to show a box on). */
     bool open (int position, juce::Rectangle<int> target, juce::Rectangle<int> fitIn, std::unique_ptr<juce::ModalComponentManager::Callback> onClose);
 
     /** Hides the position's box, ending its modal state. */

@@ -29,14 +29,19 @@ namespace ModalWindow
 {
 juce::Component* findBlockedWindow (juce::Component* near)
 {
+    // A pop-up (a menu, a call-out box) is no window to own a dialog: the window under it is.
     const auto topOf = [] (juce::Component* component) -> juce::Component*
     {
         auto* top = component != nullptr ? component->getTopLevelComponent() : nullptr;
-        return top != nullptr && top->isOnDesktop() && top->isShowing() ? top : nullptr;
+        return top != nullptr && top->isOnDesktop() && top->isShowing() && ! isTemporary (*top) ? top : nullptr;
     };
 
-    if (auto* blocked = topOf (juce::Component::getCurrentlyModalComponent()))
-        return blocked;
+    // The modal components from the topmost down.
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* blocked = topOf (modal.getModalComponent (i)))
+            return blocked;
 
     if (auto* blocked = topOf (near))
         return blocked;

@@ -7,9 +7,10 @@
     button) raises it over the dialog, and the program then looks frozen. */
 namespace ModalWindow
 {
-/** The window a modal window about to open will block: the window of the modal component
-    running now, else the window of `near`, else the active window, else the program's
-    frontmost window. Null when the program shows no other window. */
+/** The window a modal window about to open will block: the window of the topmost modal
+    component, else the window of `near`, else the active window, else the program's
+    frontmost window. Pop-ups (menus, call-out boxes) are passed over for the window under
+    them. Null when the program shows no other window. */
 juce::Component* findBlockedWindow (juce::Component* near = nullptr);
 
 /** Marks `window` (on the desktop, not yet shown) as a modal dialog that belongs to the

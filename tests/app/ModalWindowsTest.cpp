@@ -8,13 +8,18 @@
 #include "app/SaveFileDialog.h"
 #include "model/BinaryXmlWrapper.h"
 #include "panels/EQDialog.h"
+#include "panels/InputComponent.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/PanelEdits.h"
+#include "support/RunAgain.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
 #include "support/XKeyboard.h"
 #include "update/FirmwareUpdateDialog.h"
+#include "widgets/ModalWindow.h"
+#include "widgets/SaveAsBox.h"
 
 using amplora::test::ModalScript;
 namespace WindowManager = amplora::test::WindowManager;
@@ -77,12 +82,13 @@ std::vector<ModalCase> modalCases()
 }
 } // namespace
 
+// The test clicks with the real pointer, on a display of its own: on the shared one the click
+// would land on whatever window is on top at that spot, another test's main window included.
 TEST (ModalWindows, StayAboveTheMainWindowWhenItsCloseButtonIsClicked)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_RUN_AGAIN_THROUGH (amplora::test::onADisplayOfItsOwn());
+    AMPLORA_SKIP_WITHOUT_WINDOW_MANAGER();
 
-    const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
     AmploraApplication::MainWindow window;
     auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
@@ -136,4 +142,177 @@ TEST (ModalWindows, StayAboveTheMainWindowWhenItsCloseButtonIsClicked)
         // Other test programs on the display may take the focus meanwhile, never the blocked window.
         EXPECT_NE (seen.active, seen.main) << "the blocked main window took the focus";
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A modal window as the X server has it while it runs: its id and the owner its
+    WM_TRANSIENT_FOR names, which window managers keep it above. */
+struct Owned
+{
+    juce::uint64 window = 0;
+    juce::uint64 owner = 0;
+};
+
+Owned ownedOf (juce::Component& modal)
+{
+    const auto id = WindowManager::idOf (*modal.getTopLevelComponent());
+    return { id, WindowManager::ownerOf (id) };
+}
+
+/** Waits, on the message loop, for the script to end with nothing modal left. */
+bool finished (const ModalScript& script)
+{
+    for (int round = 0; round < 3000; ++round)
+    {
+        if (script.isFinished() && juce::Component::getCurrentlyModalComponent() == nullptr)
+            return true;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return false;
+}
+} // namespace
+
+// Each of the program's modal windows belongs to the main window it blocks; a box opened while
+// it runs (as the main window's timer opens its boxes, from a message) belongs to it in turn,
+// not to the main window the box was opened near.
+TEST (ModalWindows, EachBelongsToTheWindowItBlocksAndOwnsABoxOpenedWhileItRuns)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
+    const amplora::test::ScopedTemporaryHome home;
+    AmploraApplication::MainWindow window;
+    auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
+    const auto main = WindowManager::idOf (window);
+
+    for (const auto& modalCase : modalCases())
+    {
+        SCOPED_TRACE (modalCase.title.toStdString());
+        Owned dialog, box;
+
+        ModalScript user ({ ModalScript::onWindow (modalCase.title,
+                                                   [&] (juce::Component& modal)
+                                                   {
+                                                       dialog = ownedOf (modal);
+                                                       juce::MessageManager::callAsync ([&content]
+                                                                                        { ModalWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, "Opened meanwhile", "Text", { "OK" }, &content); });
+                                                   }),
+                            ModalScript::onWindow ("Opened meanwhile",
+                                                   [&] (juce::Component& modal)
+                                                   {
+                                                       box = ownedOf (modal);
+                                                       modal.exitModalState (0);
+                                                   }),
+                            ModalScript::onWindow (modalCase.title, [] (juce::Component& modal)
+                                                   { modal.exitModalState (0); }) });
+
+        modalCase.run (content);
+
+        ASSERT_TRUE (finished (user)) << user.failure;
+        EXPECT_NE (dialog.window, 0u);
+        EXPECT_EQ (dialog.owner, main);
+        EXPECT_NE (box.window, dialog.window);
+        EXPECT_EQ (box.owner, dialog.window) << "the box belongs to the window it blocks";
+    }
+}
+
+// Save, its file chooser and the chooser's question before a file is replaced: each window
+// belongs to the one it opens over.
+TEST (ModalWindows, SavingNestsEachWindowOverTheOneItBlocks)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
+    const amplora::test::ScopedTemporaryHome home;
+    AmploraApplication::MainWindow window;
+    const auto main = WindowManager::idOf (window);
+
+    juce::XmlElement application ("Application");
+    application.createNewChildElement ("Title")->addTextElement ("Hall");
+    const auto existing = SaveFileDialog::initialFileFor ("Hall");
+    ASSERT_TRUE (existing.getParentDirectory().createDirectory());
+    ASSERT_TRUE (existing.replaceWithText ("kept"));
+
+    Owned save, chooser, question;
+    ModalScript user ({ ModalScript::onWindow ("Save File",
+                                               [&] (juce::Component& modal)
+                                               {
+                                                   save = ownedOf (modal);
+                                                   ModalScript::findButton (modal, "Save")->triggerClick();
+                                               }),
+                        ModalScript::onWindow (SaveAsBox::title,
+                                               [&] (juce::Component& modal)
+                                               {
+                                                   chooser = ownedOf (modal);
+                                                   ModalScript::findButton (modal, "Save")->triggerClick();
+                                               }),
+                        ModalScript::onWindow ("File already exists",
+                                               [&] (juce::Component& modal)
+                                               {
+                                                   question = ownedOf (modal);
+                                                   ModalScript::findButton (modal, "Cancel")->triggerClick();
+                                               }),
+                        ModalScript::clickIn (SaveAsBox::title, "Cancel"),
+                        ModalScript::clickIn ("Save File", "Cancel") });
+
+    EXPECT_EQ (SaveFileDialog::Launcher::modal().run (application, 927, window.getContentComponent()), juce::File());
+
+    ASSERT_TRUE (finished (user)) << user.failure;
+    EXPECT_EQ (save.owner, main);
+    EXPECT_EQ (chooser.owner, save.window);
+    EXPECT_EQ (question.owner, chooser.window);
+    EXPECT_EQ (existing.loadFileAsString(), "kept");
+}
+
+// The main window's timer follows an amplifier up while the custom EQ dialog runs: the
+// firmware wizard it opens for older firmware belongs to that dialog, which it blocks.
+TEST (ModalWindows, TheWizardTheTimerOpensOverTheEqDialogBelongsToIt)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop; // its windows take the focus
+    const amplora::test::ScopedTemporaryHome home;
+    amplora::test::SimulatedAmplifier amplifier { amplora::test::ConnectedAmplifier::CatalogueProduct (4) };
+    amplifier.SetRevision (900);
+    auto timing = amplora::test::SimulatedAmplifier::FastTiming();
+    timing.maxPolls = 2000; // an answer ends the wait as soon as it comes
+    timing.idleTickMs = 20;
+    const BaseCom::ScopedServices services (amplifier, amplifier, timing);
+
+    AmploraApplication::MainWindow window;
+    auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
+    content.getListBox().selectRow (1); // a KORVA M
+    auto* inputs = amplora::test::inputsPanel (content);
+    ASSERT_NE (inputs, nullptr);
+
+    Owned eq, wizard;
+    const auto cancelEnabled = [] (juce::Component& modal)
+    {
+        auto* cancel = ModalScript::findButton (modal, "Cancel");
+        return ModalScript::titleOf (modal) == "Firmware Update" && cancel != nullptr && cancel->isEnabled();
+    };
+
+    ModalScript user ({ ModalScript::onWindow (EQDialogLauncher::title,
+                                               [&] (juce::Component& modal)
+                                               {
+                                                   eq = ownedOf (modal);
+                                                   amplifier.PlugIn();
+                                               }),
+                        { "the wizard, its Cancel enabled", cancelEnabled, [&] (juce::Component& modal)
+                          {
+                              wizard = ownedOf (modal);
+                              ModalScript::findButton (modal, "Cancel")->triggerClick();
+                          } },
+                        ModalScript::clickIn (EQDialogLauncher::title, "Cancel") });
+
+    inputs->getComboBox (0).setSelectedId (InputComponent::CustomEqId, juce::sendNotificationAsync);
+
+    ASSERT_TRUE (finished (user)) << user.failure;
+    EXPECT_EQ (eq.owner, WindowManager::idOf (window));
+    EXPECT_NE (wizard.window, 0u);
+    EXPECT_EQ (wizard.owner, eq.window);
 }

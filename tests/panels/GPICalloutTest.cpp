@@ -4,10 +4,11 @@
 #include "panels/GPIComponent.h"
 #include "panels/MatrixComponent.h"
 #include "support/DesktopLock.h"
+#include "support/RunAgain.h"
 #include "support/Snapshots.h"
+#include "support/WindowManager.h"
 
-// The call-out boxes of a source selector's positions are windows of their own: these tests
-// need a window manager.
+// The call-out boxes of a source selector's positions are windows of their own.
 
 namespace
 {
@@ -31,16 +32,21 @@ Widget& widget (GPIComponent& page, const juce::String& id)
     return dynamic_cast<Widget&> (*page.findChildWithID (id));
 }
 
+/** Makes the KORVA M's GPI 1 a source selector on every output. */
+void makeSourceSelector (juce::XmlElement& device)
+{
+    auto* gpi1 = device.getChildByName ("ControlSelection")->getChildByName ("GPI1");
+    XmlHelper::FindChildWithId (gpi1, "ComboBox", 0)->setAttribute ("SelId", 3);
+    XmlHelper::FindChildWithId (gpi1, "ComboBox", 1)->setAttribute ("SelId", 15);
+    XmlHelper::FindChildWithId (gpi1, "ComboBox", 2)->setAttribute ("SelId", 4);
+}
+
 /** A KORVA M's GPI 1 as a source selector on every output, in a window of its own. */
 struct CalloutPage
 {
     CalloutPage()
     {
-        auto* gpi1 = m_device.getChildByName ("ControlSelection")->getChildByName ("GPI1");
-        XmlHelper::FindChildWithId (gpi1, "ComboBox", 0)->setAttribute ("SelId", 3);
-        XmlHelper::FindChildWithId (gpi1, "ComboBox", 1)->setAttribute ("SelId", 15);
-        XmlHelper::FindChildWithId (gpi1, "ComboBox", 2)->setAttribute ("SelId", 4);
-
+        makeSourceSelector (m_device);
         m_page = std::make_unique<GPIComponent> (0, &m_device, &m_templates.get(), DeviceInfo::getDeviceInfo (1));
         // The page at the left of a window wide enough for a box beside its edit buttons.
         m_content.setSize (760, 560);
@@ -93,6 +99,7 @@ struct CalloutPage
 struct GPICallout : public ::testing::Test,
                     public CalloutPage
 {
+    void SetUp() override { AMPLORA_SKIP_WITHOUT_DISPLAY(); }
 };
 } // namespace
 
@@ -160,8 +167,42 @@ TEST_F (GPICallout, APageDeletedWhileItsBoxIsOpenIsLeftAlone)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
+// A program or benchmark run without an X server lays the page out and moves it as a window
+// would, and an edit button opens nothing: a box on no display would be a modal window
+// nobody sees.
+TEST (GPICalloutWithoutADisplay, ThePageLaysOutAndItsEditButtonsOpenNothing)
+{
+    AMPLORA_RUN_AGAIN_THROUGH (amplora::test::withoutADisplay());
+    ASSERT_TRUE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
+
+    juce::SharedResourcePointer<BinaryXmlWrapper> templates;
+    juce::XmlElement device (*templates->GetDeviceTemplate (1));
+    makeSourceSelector (device);
+    GPIComponent page (0, &device, &templates.get(), DeviceInfo::getDeviceInfo (1));
+    juce::Component content;
+    content.setSize (760, 560);
+    content.addAndMakeVisible (page);
+    page.setBounds (0, 0, 340, 450);
+    page.setTopLeftPosition (20, 10);
+    deliverAsyncNotifications();
+
+    for (int position = 1; position < 4; ++position)
+    {
+        SCOPED_TRACE (position);
+        auto& edit = widget<juce::Button> (page, "edit" + juce::String (position));
+        ASSERT_TRUE (edit.isEnabled());
+        edit.triggerClick();
+        deliverAsyncNotifications();
+
+        EXPECT_FALSE (edit.getToggleState());
+        EXPECT_EQ (shownCallout(), nullptr);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+}
+
 TEST (Snapshots, GPIComponentCallout)
 {
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
     CalloutPage page;
     auto* box = page.open (2);
     ASSERT_NE (box, nullptr);

@@ -1,5 +1,15 @@
 #include "support/WindowManager.h"
 
+#include "support/RunAgain.h"
+
+namespace amplora::test
+{
+bool hasDisplay()
+{
+    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+} // namespace amplora::test
+
 namespace amplora::test::WindowManager
 {
 namespace
@@ -41,6 +51,21 @@ namespace
     }
 } // namespace
 
+bool isRunning()
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return false;
+
+    // A manager that has gone leaves the root's property behind, naming a window gone too.
+    const auto named = numbersOf (run ({ "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }));
+
+    if (named.size() != 1)
+        return false;
+
+    const auto self = numbersOf (run ({ "xprop", "-id", "0x" + juce::String::toHexString ((juce::int64) named[0]), "_NET_SUPPORTING_WM_CHECK" }));
+    return self.size() == 1 && self[0] == named[0];
+}
+
 juce::uint64 idOf (const juce::Component& component)
 {
     auto* peer = component.getPeer();
@@ -50,6 +75,12 @@ juce::uint64 idOf (const juce::Component& component)
 juce::Array<juce::uint64> stackingOrder()
 {
     return numbersOf (run ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" }));
+}
+
+juce::uint64 ownerOf (juce::uint64 window)
+{
+    const auto ids = numbersOf (run ({ "xprop", "-id", "0x" + juce::String::toHexString ((juce::int64) window), "WM_TRANSIENT_FOR" }));
+    return ids.size() == 1 ? ids.getFirst() : 0;
 }
 
 juce::uint64 activeWindow()
@@ -78,6 +109,9 @@ juce::Point<int> closeButtonOf (const juce::Component& window)
 
 bool clickAt (juce::Point<int> screenPosition)
 {
+    if (! isOnADisplayOfItsOwn())
+        return false;
+
     juce::ChildProcess process;
     return process.start (juce::StringArray { "xdotool", "mousemove", juce::String (screenPosition.x), juce::String (screenPosition.y), "sleep", "0.1", "click", "1" })
            && process.waitForProcessToFinish (5000) && process.getExitCode() == 0;
