@@ -319,3 +319,46 @@ INSTANTIATE_TEST_SUITE_P (Panels,
                               const auto application = juce::String (models[std::get<0> (instance.param)].application).removeCharacters (" ");
                               return (application + (std::get<1> (instance.param) == Kind::input ? "Inputs" : "Outputs")).toStdString();
                           });
+
+TEST_P (CustomEqRuns, AnEditConfirmedThenConfirmedBackInALaterRunLeavesNothingToSave)
+{
+    const auto& model = models[std::get<0> (GetParam())];
+    const auto kind = std::get<1> (GetParam());
+
+    struct Run
+    {
+        const char* name;
+        int gainStep; ///< 0: band 1's gain as the channel had it
+        bool changed; ///< what hasChanged() then says
+    };
+
+    // Each run opens the dialog on the custom EQ the run before confirmed.
+    const Run runs[] = {
+        { "an edit confirmed", editedGainStep, true },
+        { "moved back and confirmed in the next run", 0, false },
+    };
+
+    // Stored under the name a confirmed edit gives it, so that only its steps can differ.
+    Card card (model, kind, [&] (juce::XmlElement& device, int channel)
+               {
+                   prepare (device, kind, Start::custom, channel);
+                   recordChoice (device, kind, channel, "Custom", kind == Kind::input ? InputComponent::CustomEqId : OutputComponent::CustomPresetId); });
+    ASSERT_FALSE (card.panel().hasChanged());
+    const auto gainBefore = card.eqBlock()->getChildElement (1)->getIntAttribute ("StepValue");
+
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (juce::String (model.application) + (kind == Kind::input ? ", input, " : ", output, ") + run.name);
+        card.launcher.user = [&] (EQDialog& dialog)
+        {
+            dialog.getGainSlider (0).setValue (run.gainStep != 0 ? run.gainStep : gainBefore, juce::sendNotificationSync);
+            return 1;
+        };
+
+        card.box().setSelectedId (card.customId(), juce::sendNotificationSync);
+        deliverAsyncNotifications();
+
+        EXPECT_EQ (card.record()->getStringAttribute ("Value"), "Custom");
+        EXPECT_EQ (card.panel().hasChanged(), run.changed) << "leaving the application asks to save it: " << (card.panel().hasChanged() ? "yes" : "no");
+    }
+}
