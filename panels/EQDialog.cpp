@@ -5,6 +5,7 @@
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "panels/PresetSaveChooser.h"
+#include "panels/SettingsSnapshot.h"
 #include "widgets/ColourScheme.h"
 #include "widgets/ModalWindow.h"
 
@@ -281,27 +282,11 @@ bool EQDialog::isCurrentlyModal() const
     return window != nullptr && window->isCurrentlyModal (false);
 }
 
-bool EQDialog::setsTheSameSteps (const juce::XmlElement* a, const juce::XmlElement* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-
-    const auto parameters = parametersOf (*a);
-
-    if (parameters.size() != parametersOf (*b).size())
-        return false;
-
-    return std::all_of (parameters.begin(), parameters.end(), [b] (const juce::XmlElement* parameter)
-                        {
-                            const auto* other = XmlHelper::FindChildWithId (b, "PARAMETER", parameter->getIntAttribute ("Id", -1));
-                            return other != nullptr && other->getStringAttribute ("StepValue") == parameter->getStringAttribute ("StepValue"); });
-}
-
 bool EQDialog::takeLiveEdit (const juce::XmlElement* channelEq)
 {
     // An edit that ends where the channel already is (moved and back, or a preset it holds)
     // has nothing to write: looking is no edit.
-    return isCurrentlyModal() && touched() && ! setsTheSameSteps (getEQXml(), channelEq);
+    return isCurrentlyModal() && touched() && ! SettingsSnapshot::setsTheSameSteps (getEQXml(), channelEq);
 }
 
 //==============================================================================

@@ -79,10 +79,6 @@ public:
         loaded a block or Flat into the dialog. */
     bool isEditedSinceLoad() const noexcept { return m_userEdited; }
 
-    /** Whether two blocks set the amplifier alike: the same parameters (by Id) with the same
-        steps, whatever texts describe them. Two missing blocks are alike. */
-    static bool setsTheSameSteps (const juce::XmlElement* a, const juce::XmlElement* b);
-
     /** True while the dialog window around this dialog runs modally, also beneath a popup or a
         message box of its own. */
     bool isCurrentlyModal() const;

@@ -55,6 +55,9 @@ InputComponent::InputComponent (juce::XmlElement* device, BinaryXmlWrapper* temp
         m_restoredCustom = m_restoredCustom || isMarkedCustom (input);
     }
 
+    if (m_SavedCopy != nullptr)
+        m_saved.emplace (m_selection, peqBlocks());
+
     // Runs after the notifications of the restored presets.
     triggerAsyncUpdate();
 
@@ -96,15 +99,15 @@ void InputComponent::handleAsyncUpdate()
     if (m_restoredCustom)
         markTouched();
 
-    // What applying the restored presets rewrote (a preset's current name) is no edit.
-    if (m_SavedCopy != nullptr)
-        m_SavedCopy = std::make_unique<juce::XmlElement> (m_selection);
+    // What applying the restored presets rewrote (a preset's current name, its EQ) is no edit.
+    if (m_saved.has_value())
+        m_saved.emplace (m_selection, peqBlocks());
 }
 
 //==============================================================================
 bool InputComponent::hasChanged()
 {
-    return differsFromSavedCopy (m_selection) || m_customEqConfirmed;
+    return ! m_saved.has_value() || m_saved->differsFrom (m_selection, peqBlocks());
 }
 
 bool InputComponent::touched()
@@ -152,13 +155,8 @@ void InputComponent::editCustomEq (int input)
 {
     m_editIndex = input;
     const bool wasCustom = isMarkedCustom (input);
-    const auto copyOfBlock = [this, input]
-    {
-        const auto* block = findPeqBlock (input);
-        return block != nullptr ? std::make_unique<juce::XmlElement> (*block) : nullptr;
-    };
-
-    const auto backup = copyOfBlock();
+    const auto* block = findPeqBlock (input);
+    const auto backup = block != nullptr ? std::make_unique<juce::XmlElement> (*block) : nullptr;
 
     if (wasCustom && backup != nullptr)
         m_EQDialog.setEQFromXml (backup.get(), 0);
@@ -171,12 +169,14 @@ void InputComponent::editCustomEq (int input)
     if (alive == nullptr)
         return;
 
-    const auto followed = copyOfBlock(); // the EQ as the amplifier followed it live
+    // What the amplifier holds as the dialog closes: it followed the EQ live, and was sent
+    // the input's record before.
+    const SettingsSnapshot followed (m_selection, peqBlocks());
 
     // Confirmed as it was, a custom EQ keeps its name even where the dialog writes it anew; an
     // OK that changes no step, like Cancel, leaves the input as it was.
     const auto taken = result != 0 && (! wasCustom || m_EQDialog.isEditedSinceLoad()) && backup != nullptr
-                       && ! EQDialog::setsTheSameSteps (m_EQDialog.getEQXml(), backup.get());
+                       && ! SettingsSnapshot::setsTheSameSteps (m_EQDialog.getEQXml(), backup.get());
 
     if (taken)
     {
@@ -185,9 +185,6 @@ void InputComponent::editCustomEq (int input)
         showTextUnselected (*m_boxes[input], shown);
         ComboBoxToXml ("ComboBox", shown, input, CustomEqId);
         replacePeqBlock (input, *m_EQDialog.getEQXml(), true);
-
-        // Saved under the same name, the record alone would not tell that it changed.
-        m_customEqConfirmed = true;
     }
     else
     {
@@ -201,8 +198,10 @@ void InputComponent::editCustomEq (int input)
 
     m_customMarkers[input] = CustomEqId;
 
-    // The amplifier is sent the input again where it holds other steps than the document.
-    if (! EQDialog::setsTheSameSteps (followed.get(), findPeqBlock (input)))
+    // The amplifier is sent the device again where it would hold other settings than the
+    // document: other steps, or a record that shows the input otherwise (as Get Settings
+    // would, applying a preset again over the EQ just confirmed).
+    if (followed.differsFrom (m_selection, peqBlocks()))
         markTouched();
 }
 
@@ -252,6 +251,16 @@ void InputComponent::replacePeqBlock (int input, const juce::XmlElement& block, 
         XmlHelper::PatchFxXml (copy.get(), input);
 
     m_Device->getChildByName ("TESSORA")->replaceChildElement (old, copy.release());
+}
+
+SettingsSnapshot::Blocks InputComponent::peqBlocks() const
+{
+    SettingsSnapshot::Blocks blocks;
+
+    for (int input = 0; input < m_boxes.size(); ++input)
+        blocks.push_back (findPeqBlock (input));
+
+    return blocks;
 }
 
 //==============================================================================

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "panels/EQDialog.h"
+#include "panels/SettingsSnapshot.h"
 #include "panels/SetupComponent.h"
 #include "widgets/FlatLNF.h"
 
@@ -23,9 +26,10 @@ public:
     InputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info);
     ~InputComponent() override;
 
-    /** InputSelection differs from the state it had once the panel was built and had applied
-        the restored presets (or none was saved), or a custom EQ was confirmed with other
-        steps than it had; texts alone that describe the same steps are no change. */
+    /** InputSelection, or the steps of an input's parametric-EQ block, differ from what they
+        were once the panel was built and had applied the restored presets (or no InputSelection
+        was saved); texts alone that describe the same steps are no change, so an edit confirmed
+        back in a later run leaves nothing to save. */
     bool hasChanged() override;
 
     /** Edited since the last call; while the custom-EQ dialog runs and was edited, its EQ is
@@ -60,6 +64,7 @@ private:
     juce::XmlElement* findRecord (int input) const;
     const juce::XmlElement* findPreset (int presetId) const;
     juce::XmlElement* findPeqBlock (int input) const;
+    SettingsSnapshot::Blocks peqBlocks() const;
     void replacePeqBlock (int input, const juce::XmlElement& block, bool retarget);
 
     // The look-and-feel outlives every widget that uses it.
@@ -69,11 +74,14 @@ private:
     EQDialogLauncher* m_launcher = &EQDialogLauncher::modal();
     int m_editIndex = 0;
     int m_customMarkers[4] = {};
-    bool m_customEqConfirmed = false;
     bool m_restoredCustom = false;
 
     juce::XmlElement& m_selection;
     const juce::OwnedArray<juce::XmlElement>* m_presets;
+
+    /** The inputs as built, which hasChanged() compares with; none when the device had no
+        InputSelection. */
+    std::optional<SettingsSnapshot> m_saved;
 
     juce::Label m_title { {}, "LEVEL AND EQ PRESET" };
     juce::OwnedArray<juce::Label> m_labels;

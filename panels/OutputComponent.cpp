@@ -117,7 +117,7 @@ OutputComponent::OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* te
 
     // What restoring added (a limit record per output) is no change of the user's.
     if (m_SavedCopy != nullptr)
-        m_SavedCopy = std::make_unique<juce::XmlElement> (m_settings.getSelection());
+        m_settings.keepAsSaved();
 
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);
@@ -134,7 +134,7 @@ OutputComponent::~OutputComponent()
 //==============================================================================
 bool OutputComponent::hasChanged()
 {
-    return differsFromSavedCopy (m_settings.getSelection()) || m_settings.hasConfirmedCustomChange();
+    return m_settings.differsFromSaved();
 }
 
 bool OutputComponent::touched()
@@ -148,10 +148,10 @@ void OutputComponent::handleAsyncUpdate()
     if (m_settings.replay())
         markTouched();
 
-    // What writing the restored settings again put into the records (the maximum of a
-    // preset applied again, say) is no edit: opening a file is none.
+    // What writing the restored settings again put into the records and blocks (the maximum
+    // of a preset applied again, say) is no edit: opening a file is none.
     if (m_SavedCopy != nullptr)
-        m_SavedCopy = std::make_unique<juce::XmlElement> (m_settings.getSelection());
+        m_settings.keepAsSaved();
 
     for (int output = 0; output < m_rows.size(); ++output)
         showOutput (output);

@@ -22,9 +22,9 @@ public:
     OutputComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info);
     ~OutputComponent() override;
 
-    /** OutputSelection differs from the state it had once the panel was built and had written
-        the restored settings again (or none was saved), or a custom EQ or limiter was
-        confirmed with other steps than it had; texts alone are no change. */
+    /** OutputSelection, or the steps of an output's EQ, dynamics or limiter blocks, differ
+        from what they were once the panel was built and had written the restored settings
+        again (or no OutputSelection was saved); texts alone are no change. */
     bool hasChanged() override;
 
     /** While the custom EQ dialog runs, each poll after an edit in it writes its EQ into the

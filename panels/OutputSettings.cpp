@@ -365,7 +365,10 @@ bool OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     }
 
     const auto confirmed = launcher.run (dialog, centreAround) != 0;
-    const auto followed = copyBlocks (output); // the EQ as the amplifier followed it live
+
+    // What the amplifier holds as the dialog closes: it followed the EQ live, and was sent the
+    // output's records before.
+    const SettingsSnapshot followed (m_selection, customEqBlocksOf (output));
 
     // Confirmed as it was, a custom EQ keeps its name even where the dialog writes it anew.
     const auto taken = confirmed && (! wasCustom || dialog.isEditedSinceLoad());
@@ -373,12 +376,10 @@ bool OutputSettings::runCustomEq (int output, EQDialog& dialog, EQDialogLauncher
     if (taken)
         takeCustomEq (output, dialog);
 
-    if (taken && ! keepsTheSameSteps (before, output))
-        m_confirmedCustomChange = true;
-    else
+    if (! taken || keepsTheSameSteps (before, output))
         putBack (output, before);
 
-    return ! setsTheSameSteps (followed, output);
+    return followed.differsFrom (m_selection, customEqBlocksOf (output));
 }
 
 void OutputSettings::takeCustomEq (int output, EQDialog& dialog)
@@ -405,37 +406,26 @@ void OutputSettings::takeCustomEq (int output, EQDialog& dialog)
     finishChange (output, limiter != nullptr);
 }
 
-OutputSettings::OutputBlocks OutputSettings::copyBlocks (int output) const
+SettingsSnapshot::Blocks OutputSettings::customEqBlocksOf (int first, int numOutputs) const
 {
-    OutputBlocks copies;
+    SettingsSnapshot::Blocks blocks;
 
-    for (size_t index = 0; index < copies.size(); ++index)
-        if (const auto* block = findBlock (customEqBlocks[index], output))
-            copies[index] = std::make_unique<juce::XmlElement> (*block);
+    for (auto output = first; output < first + numOutputs; ++output)
+        for (auto block : customEqBlocks)
+            blocks.push_back (findBlock (block, output));
 
-    return copies;
-}
-
-bool OutputSettings::setsTheSameSteps (const OutputBlocks& blocks, int output) const
-{
-    const auto now = copyBlocks (output);
-
-    for (size_t index = 0; index < blocks.size(); ++index)
-        if (! EQDialog::setsTheSameSteps (blocks[index].get(), now[index].get()))
-            return false;
-
-    return true;
+    return blocks;
 }
 
 OutputSettings::KeptOutput OutputSettings::keep (int output) const
 {
-    return { m_outputs[(size_t) output], m_dynamics[(size_t) output], m_selection, copyBlocks (output) };
+    return { m_outputs[(size_t) output], m_dynamics[(size_t) output], SettingsSnapshot (m_selection, customEqBlocksOf (output)) };
 }
 
 bool OutputSettings::keepsTheSameSteps (const KeptOutput& kept, int output) const
 {
     // The maximum is the limiter's own, also where the lower limit is what its block holds.
-    return setsTheSameSteps (kept.blocks, output)
+    return ! kept.stored.blocksDifferFrom (customEqBlocksOf (output))
            && juce::roundToInt (kept.shown.maximum * 10.0f) == juce::roundToInt (m_outputs[(size_t) output].maximum * 10.0f)
            && kept.dynamics.keepsTheSameSteps (m_dynamics[(size_t) output]);
 }
@@ -443,11 +433,11 @@ bool OutputSettings::keepsTheSameSteps (const KeptOutput& kept, int output) cons
 void OutputSettings::putBack (int output, const KeptOutput& kept)
 {
     // In place: whatever finds a block finds it where it was.
-    for (size_t index = 0; index < kept.blocks.size(); ++index)
-        if (auto* block = findBlock (customEqBlocks[index], output); block != nullptr && kept.blocks[index] != nullptr)
-            *block = *kept.blocks[index];
+    for (size_t index = 0; index < std::size (customEqBlocks); ++index)
+        if (auto* block = findBlock (customEqBlocks[index], output); block != nullptr && kept.stored.getBlock (index) != nullptr)
+            *block = *kept.stored.getBlock (index);
 
-    m_selection = kept.selection;
+    m_selection = kept.stored.getUiState();
     m_outputs[(size_t) output] = kept.shown;
     m_dynamics[(size_t) output] = kept.dynamics;
     showRecordOf (output);
@@ -462,6 +452,16 @@ void OutputSettings::showRecordOf (int output)
 
     shown.selectedId = preset != nullptr ? selId : 0;
     shown.text = preset != nullptr ? preset->getStringAttribute ("Name") : (record != nullptr ? record->getStringAttribute ("Value") : juce::String());
+}
+
+void OutputSettings::keepAsSaved()
+{
+    m_saved.emplace (m_selection, customEqBlocksOf (0, m_numOutputs));
+}
+
+bool OutputSettings::differsFromSaved() const
+{
+    return ! m_saved.has_value() || m_saved->differsFrom (m_selection, customEqBlocksOf (0, m_numOutputs));
 }
 
 bool OutputSettings::writeLiveEq (EQDialog& dialog)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include "model/BinaryXmlWrapper.h"
 #include "model/DeviceInfo.h"
 #include "panels/EQDialog.h"
 #include "panels/OutputDynamics.h"
+#include "panels/SettingsSnapshot.h"
 
 /** What the output panel does to a Device element, without any widget. Per output: a speaker
     preset or a custom EQ and limiter, the OVLC dynamics switch, a delay and a peak-voltage
@@ -105,17 +108,24 @@ public:
         as it was: its blocks, its record and what its box shows. On the KORVA 70 the dialog
         offers no limiter, and the output's stays as it is.
 
-        Returns whether the amplifier is to be sent the output again: whether its blocks now
-        set other steps than when the dialog closed (which the amplifier followed live). */
+        Returns whether the amplifier is to be sent the device again: whether it would hold
+        other settings than the document, that is whether the output's blocks now set other
+        steps than when the dialog closed (the amplifier followed its EQ live) or
+        OutputSelection changed (a custom EQ's record, or the maximum of its limiter). */
     bool runCustomEq (int output, EQDialog& dialog, EQDialogLauncher& launcher, juce::Component* centreAround = nullptr);
 
     /** While the dialog runs modally: when the user edited and its EQ sets other steps than
         the output's EQ block, it replaces that block, so the amplifier follows; true then. */
     bool writeLiveEq (EQDialog& dialog);
 
-    /** A custom EQ or limiter was confirmed with other steps than its block had (which
-        OutputSelection does not show). */
-    bool hasConfirmedCustomChange() const noexcept { return m_confirmedCustomChange; }
+    /** Keeps what the outputs hold now as saved: OutputSelection and the steps of the blocks
+        "Custom..." may change. */
+    void keepAsSaved();
+
+    /** Whether OutputSelection or the steps of those blocks differ from what keepAsSaved()
+        kept, or nothing was kept. Texts alone that describe the same steps are no change, so a
+        custom EQ confirmed back in a later run leaves nothing to save. */
+    bool differsFromSaved() const;
 
     //==============================================================================
     /** The limiter's V Lim, volts, becomes the output's maximum; a missing parameter or an
@@ -156,21 +166,18 @@ private:
     /** The blocks of an output that "Custom..." may change. */
     static constexpr Block customEqBlocks[] = { Block::eq, Block::dynamics, Block::singleBand, Block::limiter };
 
-    /** Copies of an output's customEqBlocks, null where the device has none. */
-    using OutputBlocks = std::array<std::unique_ptr<juce::XmlElement>, std::size (customEqBlocks)>;
-
     /** What "Custom..." may change of one output, kept while its dialog runs. */
     struct KeptOutput
     {
         Output shown;
         OutputDynamics dynamics;
-        juce::XmlElement selection;
-        OutputBlocks blocks;
+        SettingsSnapshot stored; ///< OutputSelection and the output's customEqBlocks
     };
 
     juce::XmlElement* findBlock (Block block, int output) const;
-    OutputBlocks copyBlocks (int output) const;
-    bool setsTheSameSteps (const OutputBlocks& blocks, int output) const;
+
+    /** The customEqBlocks of the outputs from first on, output by output. */
+    SettingsSnapshot::Blocks customEqBlocksOf (int first, int numOutputs = 1) const;
     KeptOutput keep (int output) const;
     bool keepsTheSameSteps (const KeptOutput& kept, int output) const;
     void putBack (int output, const KeptOutput& kept);
@@ -195,7 +202,7 @@ private:
     std::array<bool, maxOutputs> m_restoredPreset {};
 
     int m_customOutput = 0;
-    bool m_confirmedCustomChange = false;
+    std::optional<SettingsSnapshot> m_saved;
 
     JUCE_DECLARE_NON_COPYABLE (OutputSettings)
 };

@@ -1,7 +1,8 @@
 // "Custom..." on the inputs and outputs of every model, through the panels the main window
 // builds for a card and the panels' own EQ dialogs: an OK that changes no step, and Cancel,
 // leave the device and the box as they were; the amplifier, kept in step by the main window's
-// poll, ends with what the document holds; a limiter the dialog does not show stays as it was.
+// poll, ends with what the document holds, its steps and its settings document alike; a
+// limiter the dialog does not show stays as it was.
 
 #include <gtest/gtest.h>
 
@@ -39,12 +40,22 @@ std::map<juce::String, juce::String> stepsOf (const juce::XmlElement& device)
     return steps;
 }
 
+/** The settings document an amplifier programmed with the device stores beside its steps:
+    the whole Device element but its preset element, the panels' records included (Get
+    Settings shows the panels by them). */
+juce::String settingsDocumentOf (const juce::XmlElement& device)
+{
+    juce::XmlElement document (device);
+    document.deleteAllChildElementsWithTagName ("TESSORA");
+    return document.toString();
+}
+
 /** A synchronised amplifier: sent the device whenever the main window's poll finds the panel
     touched. */
 struct SyncedAmplifier
 {
     SyncedAmplifier (SetupComponent& p, const juce::XmlElement& d)
-        : panel (p), device (d), steps (stepsOf (d))
+        : panel (p), device (d), steps (stepsOf (d)), document (settingsDocumentOf (d))
     {
     }
 
@@ -53,6 +64,7 @@ struct SyncedAmplifier
         if (panel.touched())
         {
             steps = stepsOf (device);
+            document = settingsDocumentOf (device);
             ++sends;
         }
     }
@@ -60,6 +72,7 @@ struct SyncedAmplifier
     SetupComponent& panel;
     const juce::XmlElement& device;
     std::map<juce::String, juce::String> steps;
+    juce::String document;
     int sends = 0;
 };
 
@@ -73,19 +86,21 @@ enum class Start
 {
     preset, ///< a preset whose EQ is not Flat's
     flat, ///< an EQ that is Flat's, so the dialog opens on what the channel holds
-    custom ///< a custom EQ of the user's
+    custom, ///< a custom EQ of the user's
+    customAsConfirmed ///< a custom EQ named as OK names it, under a user limit below its maximum
 };
 
 struct Model
 {
     const char* application;
     int lastInput, lastOutput;
+    bool userLimit; ///< the outputs have a user limit, and the dialog a limiter row
 };
 
 const Model models[] = {
-    { "KORVA Default", 1, 1 },
-    { "KORVA M Default", 3, 3 },
-    { "KORVA 70 Default", 1, 0 },
+    { "KORVA Default", 1, 1, true },
+    { "KORVA M Default", 3, 3, true },
+    { "KORVA 70 Default", 1, 0, false },
 };
 
 /** The factory application's device with its panels, and the last input or output of the
@@ -175,10 +190,20 @@ void prepare (juce::XmlElement& device, Kind kind, Start start, int channel)
     {
         recordChoice (device, kind, channel, "Ceiling 4in", ceiling4inId); // applied when built
     }
-    else if (start == Start::custom)
+    else if (start == Start::custom || start == Start::customAsConfirmed)
     {
-        recordChoice (device, kind, channel, "Warm", kind == Kind::input ? InputComponent::CustomEqId : OutputComponent::CustomPresetId);
+        const auto confirmed = start == Start::customAsConfirmed;
+        recordChoice (device, kind, channel, confirmed ? "Custom" : "Warm", kind == Kind::input ? InputComponent::CustomEqId : OutputComponent::CustomPresetId);
         setStep (eq->getChildElement (1), 250, "as another program wrote it");
+
+        // The amplifier gets the lower of the two: its limiter block holds the limit, and only
+        // the record keeps the maximum.
+        if (kind == Kind::output && confirmed)
+        {
+            auto& limit = XmlHelper::FindOrAddChildWithId (*device.getChildByName ("OutputSelection"), "Apm", channel + 12);
+            limit.setAttribute ("Value", 30);
+            limit.setAttribute ("Max", 50);
+        }
 
         if (kind == Kind::output)
         {
@@ -208,13 +233,19 @@ TEST_P (CustomEqRuns, OkChangingNoStepAndCancelLeaveTheChannelAsItWasAndTheAmpli
         Start start;
     };
 
-    const Opening openings[] = { { "a preset", Start::preset }, { "Flat", Start::flat }, { "a custom EQ", Start::custom } };
+    const Opening openings[] = {
+        { "a preset", Start::preset },
+        { "Flat", Start::flat },
+        { "a custom EQ", Start::custom },
+        { "a custom EQ named as OK names it, limited below its maximum", Start::customAsConfirmed },
+    };
 
     enum class Edit
     {
         none,
         gain, ///< band 1's gain moved
-        movedBack ///< band 1's gain moved, then back where it was
+        movedBack, ///< band 1's gain moved, then back where it was
+        limit ///< the dialog's LIMIT lowered to 40 Vpk, above a user limit of 30
     };
 
     struct Action
@@ -228,6 +259,7 @@ TEST_P (CustomEqRuns, OkChangingNoStepAndCancelLeaveTheChannelAsItWasAndTheAmpli
         { "OK untouched", Edit::none, true },
         { "OK after an edit", Edit::gain, true },
         { "OK after an edit moved back", Edit::movedBack, true },
+        { "OK after a LIMIT change", Edit::limit, true },
         { "Cancel untouched", Edit::none, false },
         { "Cancel after an edit", Edit::gain, false },
     };
@@ -235,6 +267,9 @@ TEST_P (CustomEqRuns, OkChangingNoStepAndCancelLeaveTheChannelAsItWasAndTheAmpli
     for (const auto& opening : openings)
         for (const auto& action : actions)
         {
+            if (action.edit == Edit::limit && (kind == Kind::input || ! model.userLimit))
+                continue; // no limiter row
+
             SCOPED_TRACE (juce::String (model.application) + (kind == Kind::input ? ", input" : ", output") + ", opened on " + opening.name + ", " + action.name);
             Card card (model, kind, [&] (juce::XmlElement& device, int channel)
                        { prepare (device, kind, opening.start, channel); });
@@ -252,6 +287,13 @@ TEST_P (CustomEqRuns, OkChangingNoStepAndCancelLeaveTheChannelAsItWasAndTheAmpli
             card.launcher.user = [&] (EQDialog& dialog)
             {
                 amplifier.poll();
+
+                if (action.edit == Edit::limit)
+                {
+                    dialog.getVoltageSlider()->setValue (40.0, juce::sendNotificationSync);
+                    amplifier.poll();
+                }
+
                 auto& gain = dialog.getGainSlider (0);
                 std::vector<double> steps;
 
@@ -276,9 +318,11 @@ TEST_P (CustomEqRuns, OkChangingNoStepAndCancelLeaveTheChannelAsItWasAndTheAmpli
 
             EXPECT_EQ (card.launcher.runs, 1);
             EXPECT_EQ (amplifier.steps, stepsOf (*card.device)) << "the amplifier holds what the document holds";
+            EXPECT_EQ (amplifier.document, settingsDocumentOf (*card.device)) << "Get Settings would show the channel otherwise than the document";
 
             // Opened on a preset, the dialog offers Flat: OK takes it even untouched.
-            const auto changed = action.ok && (action.edit == Edit::gain || opening.start == Start::preset);
+            const auto edited = action.edit == Edit::gain || action.edit == Edit::limit;
+            const auto changed = action.ok && (edited || opening.start == Start::preset);
 
             if (changed)
             {
@@ -287,7 +331,7 @@ TEST_P (CustomEqRuns, OkChangingNoStepAndCancelLeaveTheChannelAsItWasAndTheAmpli
                 EXPECT_EQ (box.getSelectedId(), 0);
                 EXPECT_EQ (card.record()->getStringAttribute ("Value"), shown);
                 EXPECT_EQ (card.record()->getIntAttribute ("SelId"), card.customId());
-                EXPECT_TRUE (EQDialog::setsTheSameSteps (card.eqBlock(), card.dialog().getEQXml()));
+                EXPECT_TRUE (SettingsSnapshot::setsTheSameSteps (card.eqBlock(), card.dialog().getEQXml()));
                 EXPECT_TRUE (card.panel().hasChanged());
                 EXPECT_GT (amplifier.sends, 0);
             }
@@ -319,3 +363,46 @@ INSTANTIATE_TEST_SUITE_P (Panels,
                               const auto application = juce::String (models[std::get<0> (instance.param)].application).removeCharacters (" ");
                               return (application + (std::get<1> (instance.param) == Kind::input ? "Inputs" : "Outputs")).toStdString();
                           });
+
+TEST_P (CustomEqRuns, AnEditConfirmedThenConfirmedBackInALaterRunLeavesNothingToSave)
+{
+    const auto& model = models[std::get<0> (GetParam())];
+    const auto kind = std::get<1> (GetParam());
+
+    struct Run
+    {
+        const char* name;
+        int gainStep; ///< 0: band 1's gain as the channel had it
+        bool changed; ///< what hasChanged() then says
+    };
+
+    // Each run opens the dialog on the custom EQ the run before confirmed.
+    const Run runs[] = {
+        { "an edit confirmed", editedGainStep, true },
+        { "moved back and confirmed in the next run", 0, false },
+    };
+
+    // Stored under the name a confirmed edit gives it, so that only its steps can differ.
+    Card card (model, kind, [&] (juce::XmlElement& device, int channel)
+               {
+                   prepare (device, kind, Start::custom, channel);
+                   recordChoice (device, kind, channel, "Custom", kind == Kind::input ? InputComponent::CustomEqId : OutputComponent::CustomPresetId); });
+    ASSERT_FALSE (card.panel().hasChanged());
+    const auto gainBefore = card.eqBlock()->getChildElement (1)->getIntAttribute ("StepValue");
+
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (juce::String (model.application) + (kind == Kind::input ? ", input, " : ", output, ") + run.name);
+        card.launcher.user = [&] (EQDialog& dialog)
+        {
+            dialog.getGainSlider (0).setValue (run.gainStep != 0 ? run.gainStep : gainBefore, juce::sendNotificationSync);
+            return 1;
+        };
+
+        card.box().setSelectedId (card.customId(), juce::sendNotificationSync);
+        deliverAsyncNotifications();
+
+        EXPECT_EQ (card.record()->getStringAttribute ("Value"), "Custom");
+        EXPECT_EQ (card.panel().hasChanged(), run.changed) << "leaving the application asks to save it: " << (card.panel().hasChanged() ? "yes" : "no");
+    }
+}

@@ -273,7 +273,8 @@ TEST_F (InputPanel, CustomOpensFlatFollowsEditsLiveAndOkKeepsThem)
     EXPECT_EQ (record (2)->getStringAttribute ("Value"), "Custom");
     EXPECT_EQ (record (2)->getIntAttribute ("SelId"), InputComponent::CustomEqId);
     EXPECT_TRUE (m_panel->isMarkedCustom (2));
-    EXPECT_FALSE (m_panel->touched()) << "the device followed the edit live: OK has nothing more to send";
+    EXPECT_TRUE (m_panel->touched()) << "the device followed the edit live, but not the record that shows the input as custom";
+    EXPECT_FALSE (m_panel->touched());
 
     // Not modal any more: the dialog's edits stay with it.
     m_panel->getEQDialog().getGainSlider (1).setValue (100, juce::sendNotificationSync);

@@ -77,7 +77,8 @@ protected:
         m_device = std::make_unique<juce::XmlElement> (*m_templates->GetDeviceTemplate (typeId));
     }
 
-    /** Builds the settings as the panel does: restore, then the replay once built. */
+    /** Builds the settings as the panel does: restore, then the replay once built, which is
+        what the document holds as saved. */
     OutputSettings& build()
     {
         m_settings.reset();
@@ -89,6 +90,7 @@ protected:
         m_settings = std::make_unique<OutputSettings> (*m_device, *m_templates, m_info, *selection);
         m_settings->restore();
         m_settings->replay();
+        m_settings->keepAsSaved();
         return *m_settings;
     }
 
@@ -479,6 +481,7 @@ TEST_F (OutputSettingsTest, CustomEqConfirmedReplacesTheEqAndLimiter)
     useDevice (korvaM);
     auto& settings = build();
     settings.setLimit (2, 40.0);
+    settings.keepAsSaved();
 
     runCustomEq (2, [] (EQDialog& dialog)
                  {
@@ -496,7 +499,7 @@ TEST_F (OutputSettingsTest, CustomEqConfirmedReplacesTheEqAndLimiter)
     EXPECT_EQ (settings.getOutput (2).selectedId, 0);
     EXPECT_EQ (record ("ComboBox", 2)->getStringAttribute ("Value"), "Custom");
     EXPECT_EQ (record ("ComboBox", 2)->getIntAttribute ("SelId"), custom);
-    EXPECT_TRUE (settings.hasConfirmedCustomChange());
+    EXPECT_TRUE (settings.differsFromSaved());
 
     // Opened again, the dialog starts from what the output holds, at the custom maximum.
     runCustomEq (2, [] (EQDialog& dialog)
@@ -522,15 +525,19 @@ TEST_F (OutputSettingsTest, OnlyAConfirmedChangedBlockCountsAsAChange)
 
     auto& settings = build();
     runCustomEq (0);
-    EXPECT_FALSE (settings.hasConfirmedCustomChange()) << "confirmed as it was";
+    EXPECT_FALSE (settings.differsFromSaved()) << "confirmed as it was";
 
     const auto edit = [] (EQDialog& d)
     { setGain (d, 0, 250); };
     runCustomEq (0, edit, 0);
-    EXPECT_FALSE (settings.hasConfirmedCustomChange()) << "cancelled";
+    EXPECT_FALSE (settings.differsFromSaved()) << "cancelled";
 
     runCustomEq (0, edit);
-    EXPECT_TRUE (settings.hasConfirmedCustomChange());
+    EXPECT_TRUE (settings.differsFromSaved());
+
+    runCustomEq (0, [] (EQDialog& d)
+                 { setGain (d, 0, 260); });
+    EXPECT_FALSE (settings.differsFromSaved()) << "confirmed back as saved";
 }
 
 TEST_F (OutputSettingsTest, WhileTheDialogRunsEachEditReachesTheEqBlock)
@@ -640,7 +647,7 @@ TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)
         auto& settings = build();
         c.before();
         const auto before = juce::XmlElement (*m_device->getChildByName ("TESSORA"));
-        const auto changedBefore = settings.hasConfirmedCustomChange();
+        const auto changedBefore = settings.differsFromSaved();
 
         runCustomEq (
             1,
@@ -658,7 +665,7 @@ TEST_F (OutputSettingsTest, CancelReturnsTheOutputToWhatItWas)
         EXPECT_EQ (settings.getOutput (1).selectedId, c.selectedId);
         EXPECT_EQ (settings.getOutput (1).text, c.text);
         EXPECT_EQ (record ("ComboBox", 1) != nullptr ? record ("ComboBox", 1)->getIntAttribute ("SelId") : -1, c.selId);
-        EXPECT_EQ (settings.hasConfirmedCustomChange(), changedBefore);
+        EXPECT_EQ (settings.differsFromSaved(), changedBefore);
     }
 }
 
