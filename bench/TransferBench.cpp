@@ -1,6 +1,7 @@
 // Moves a full-size stream to the simulated amplifier and back with the protocol's own
 // waits, and prints how close the transfers come to what the protocol allows.
 #include "DeviceProgramBench.h"
+#include "FollowUpBench.h"
 #include "StartupBench.h"
 #include "SyncStallBench.h"
 #include "UserFileReadBench.h"
@@ -127,7 +128,8 @@ int main (int argc, char* argv[])
 
     const bool filesRead = RunUserFileReadBench();
     const bool deviceRoundTrip = RunDeviceProgramBench();
+    const bool followedUp = RunSilentFollowUpBench();
     const bool synchronised = RunSyncStallBench();
     const bool started = RunStartupBench();
-    return sent && intact && answered == revisionRequests && filesRead && deviceRoundTrip && synchronised && started ? 0 : 1;
+    return sent && intact && answered == revisionRequests && filesRead && deviceRoundTrip && followedUp && synchronised && started ? 0 : 1;
 }
