@@ -92,10 +92,11 @@ public:
     SysexFilter& GetFilter() noexcept { return m_Filter; }
 
     //==============================================================================
-    // Transfers. They block the calling thread; only one may be in flight at a time. Each
-    // request waits one answer wait (LinkTiming) at most. An answer that comes after its
-    // request gave up is the answer of the same request asked again, unless something was
-    // sent meanwhile that may change it (see PendingAnswers).
+    // Transfers. They block the calling thread; only one may be in flight at a time. A request
+    // waits one answer wait (LinkTiming) for its answer. An answer that comes after its request
+    // gave up is the answer of the same request asked again, unless something was sent
+    // meanwhile that may change it: then the request is sent once that answer is in or no
+    // longer expected, as its own could not be told from it (see PendingAnswers).
 
     /** Why a transfer returned false. */
     enum class TransferFailure
@@ -234,8 +235,12 @@ private:
     void SetState (ComState state) noexcept { m_ComState = state; }
     /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
         whose first data byte is that frame number. A late answer to the same request that
-        came before it was asked is taken at once, and nothing is sent. */
+        came before it was asked is taken at once, and nothing is sent. After something that
+        may change the answers, an earlier answer still owed is awaited first. */
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
+    /** Waits until no answer may come any more that would pass for the request's own but is
+        not (see PendingAnswers::OtherAnswerExpectedUntil). */
+    void AwaitOtherAnswers (const PendingAnswers::Request& request);
     /** Waits from now for the request's answer; or, when its late answer is already in, that. */
     std::unique_ptr<SysexMessage> Await (const PendingAnswers::Request& request);
     /** The answer if it came. */

@@ -83,6 +83,27 @@ bool BaseCom::Send (const SysexMessage& message)
     return m_Midi->Tx (*wire) ? Succeed() : Fail (TransferFailure::sendRefused);
 }
 
+void BaseCom::AwaitOtherAnswers (const PendingAnswers::Request& request)
+{
+    for (;;)
+    {
+        double waitMs = 0;
+        {
+            const juce::ScopedLock lock (m_AnswerLock);
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            const auto until = m_PendingAnswers.OtherAnswerExpectedUntil (request, now);
+
+            if (! until.has_value())
+                return;
+
+            waitMs = *until - now;
+        }
+
+        // Polled: such an answer ends the wait as soon as it comes.
+        juce::Thread::sleep (juce::jlimit (1, m_Timing.pollIntervalMs, (int) std::ceil (waitMs)));
+    }
+}
+
 std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& request)
 {
     const juce::ScopedLock lock (m_AnswerLock);
@@ -111,8 +132,14 @@ std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uin
 {
     const PendingAnswers::Request request { cmd, data != nullptr ? std::vector<juce::uint8> (data, data + len) : std::vector<juce::uint8>(), answerCmd, awaitedFrame };
 
-    // The late answer of this very request, come while nothing waited, is its answer: nothing
-    // is asked again. Otherwise armed before sending: a quick answer must find the link waiting.
+    // An answer still owed to a request asked before something changed the answers (a preset
+    // or settings document sent since a request gave up) would pass for this one's own: it is
+    // sent only once those are in or no longer expected. The same request asked again waits
+    // for nothing: its late answer is its answer.
+    AwaitOtherAnswers (request);
+
+    // That late answer, come while nothing waited, is taken and nothing is asked again.
+    // Otherwise armed before sending: a quick answer must find the link waiting.
     if (auto kept = Await (request))
         return kept;
 

@@ -8,6 +8,11 @@ bool PendingAnswers::Request::IsAnsweredBy (const SysexMessage& message) const n
     return answerFrame < 0 || message.GetData().isEmpty() || (int) message.GetData()[0] == answerFrame;
 }
 
+bool PendingAnswers::Request::SharesAnswersWith (const Request& other) const noexcept
+{
+    return answerCommand == other.answerCommand && (answerFrame == other.answerFrame || answerFrame < 0 || other.answerFrame < 0);
+}
+
 bool PendingAnswers::Request::operator== (const Request& other) const noexcept
 {
     return command == other.command && data == other.data && answerCommand == other.answerCommand && answerFrame == other.answerFrame;
@@ -32,6 +37,18 @@ void PendingAnswers::NotSent (const Request& request)
 
     if (asked != m_Asked.rend())
         m_Asked.erase (std::next (asked).base());
+}
+
+std::optional<double> PendingAnswers::OtherAnswerExpectedUntil (const Request& request, double nowMs)
+{
+    ForgetLost (nowMs);
+    std::optional<double> until;
+
+    for (const auto& asked : m_Asked)
+        if (asked.request.SharesAnswersWith (request) && (asked.generation != m_Generation || ! (asked.request == request)))
+            until = asked.expectedUntilMs;
+
+    return until;
 }
 
 std::unique_ptr<SysexMessage> PendingAnswers::TakeKeptAnswer (const Request& request)

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** Which request an arriving answer belongs to. The amplifier answers every request once, in
@@ -33,6 +34,9 @@ public:
             (an answer too short to carry one is left for the reader to refuse). */
         bool IsAnsweredBy (const SysexMessage& message) const noexcept;
 
+        /** True when an answer to the one could pass for an answer to the other. */
+        bool SharesAnswersWith (const Request& other) const noexcept;
+
         bool operator== (const Request& other) const noexcept;
     };
 
@@ -53,6 +57,12 @@ public:
 
     /** The request could not be sent after all: nothing will answer it. */
     void NotSent (const Request& request);
+
+    /** Until when, at the latest, an answer may still come that would pass for this request's
+        own but is not its answer (asked before something that may have changed it, or asked by
+        another request); nothing when none may. Such a request is sent only after that time,
+        or once those answers are in: its own answer could not be told from them. */
+    std::optional<double> OtherAnswerExpectedUntil (const Request& request, double nowMs);
 
     /** The late answer of this very request that came while nothing waited for it, or null. */
     std::unique_ptr<SysexMessage> TakeKeptAnswer (const Request& request);

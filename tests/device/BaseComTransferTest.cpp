@@ -213,6 +213,8 @@ TEST_F (Transfers, ALateAnswerIsTheAnswerOfTheSameRequestUntilSomethingIsSent)
         { "late answer while the same request waits, a settings document sent between", false, false, true, 2, 2 },
         { "late answer before the same request is asked, a settings document sent between", false, true, true, 2, 2 },
         { "no answer at all", true, false, false, 2, 2 },
+        // Its answer could still have come: asked again only once it no longer may.
+        { "no answer at all, a settings document sent between", true, false, true, 2, 2 },
     };
 
     for (const auto& c : cases)

@@ -17,6 +17,7 @@ const Request revision { DeviceCommand::GetSvnRev, {}, DeviceCommand::SvnRev, -1
 const Request serialNumber { DeviceCommand::GetSerialNo, {}, DeviceCommand::SerialNo, -1 };
 const Request frame1 { DeviceCommand::ReadAuxData, { 1 }, DeviceCommand::AuxData, 1 };
 const Request frame2 { DeviceCommand::ReadAuxData, { 2 }, DeviceCommand::AuxData, 2 };
+const Request otherRevisionRequest { DeviceCommand::TestCommand, {}, DeviceCommand::SvnRev, -1 };
 
 /** The amplifier's answer to a request; tag tells answers apart. */
 std::unique_ptr<SysexMessage> answerTo (const Request& request, juce::uint8 tag)
@@ -40,7 +41,8 @@ struct Step
         change, ///< something was sent that may change the answers
         forget, ///< the link was reset
         arrive, ///< the answer tagged tag to request arrives at atMs while waiting waits
-        takeKept ///< request is asked again: the kept answer tagged tag, or none (tag 0)
+        takeKept, ///< request is asked again: the kept answer tagged tag, or none (tag 0)
+        othersUntil ///< request is to be sent at atMs: until when another answer may pass for its own (negative: none)
     };
 
     Kind kind;
@@ -49,6 +51,7 @@ struct Step
     juce::uint8 tag = 0;
     const Request* waiting = nullptr;
     Arrival arrival = Arrival::dropped;
+    double untilMs = -1;
 };
 
 Step ask (const Request& request, double atMs) { return { Step::ask, &request, atMs }; }
@@ -57,6 +60,7 @@ Step change() { return { Step::change }; }
 Step forget() { return { Step::forget }; }
 Step arrive (const Request& request, juce::uint8 tag, double atMs, const Request* waiting, Arrival arrival) { return { Step::arrive, &request, atMs, tag, waiting, arrival }; }
 Step takeKept (const Request& request, juce::uint8 tag) { return { Step::takeKept, &request, 0, tag }; }
+Step othersUntil (const Request& request, double atMs, double untilMs) { return { Step::othersUntil, &request, atMs, 0, nullptr, Arrival::dropped, untilMs }; }
 } // namespace
 
 TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomethingIsSent)
@@ -85,6 +89,13 @@ TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomething
         { "an answer not come two waits after its request is taken for lost",
           { ask (revision, 0), change(), ask (revision, 201), arrive (revision, 2, 210, &revision, Arrival::forWaitingRequest) } },
         { "a request not sent owes nothing", { ask (revision, 0), notSent (revision), change(), ask (revision, 10), arrive (revision, 2, 20, &revision, Arrival::forWaitingRequest) } },
+        { "the same request asked again waits for no other answer", { ask (revision, 0), othersUntil (revision, 50, -1) } },
+        { "after something was sent, an earlier answer is awaited until it comes",
+          { ask (revision, 0), change(), othersUntil (revision, 50, 200), arrive (revision, 1, 60, nullptr, Arrival::dropped), othersUntil (revision, 70, -1) } },
+        { "after something was sent, an earlier answer is awaited no longer than it is expected",
+          { ask (revision, 0), ask (revision, 100), change(), othersUntil (revision, 150, 300), othersUntil (revision, 250, 300), othersUntil (revision, 301, -1) } },
+        { "another request of the same answer is awaited", { ask (otherRevisionRequest, 0), othersUntil (revision, 10, 200) } },
+        { "other answers are no reason to wait", { ask (frame1, 0), ask (serialNumber, 0), change(), othersUntil (frame2, 10, -1), othersUntil (revision, 10, -1) } },
         { "nothing asked before a reset is owed or kept",
           { ask (serialNumber, 0), arrive (serialNumber, 1, 150, nullptr, Arrival::kept), ask (revision, 160), forget(), takeKept (serialNumber, 0), arrive (revision, 1, 170, nullptr, Arrival::dropped) } },
     };
@@ -119,6 +130,13 @@ TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomething
                     auto answer = answerTo (*step.request, step.tag);
                     EXPECT_EQ (pending.Arrived (answer, step.waiting, step.atMs), step.arrival);
                     EXPECT_EQ (answer == nullptr, step.arrival == Arrival::kept) << "only a kept answer is taken in";
+                    break;
+                }
+
+                case Step::othersUntil:
+                {
+                    const auto until = pending.OtherAnswerExpectedUntil (*step.request, step.atMs);
+                    EXPECT_EQ (until, step.untilMs >= 0 ? std::optional<double> (step.untilMs) : std::nullopt);
                     break;
                 }
 
