@@ -75,7 +75,7 @@ PendingAnswers::Arrival PendingAnswers::Arrived (std::unique_ptr<SysexMessage>& 
     if (asked == m_Asked.end())
         return Arrival::dropped;
 
-    const auto answered = *asked;
+    auto answered = std::move (*asked);
     m_Asked.erase (asked);
 
     if (answered.generation != m_Generation)
@@ -90,7 +90,7 @@ PendingAnswers::Arrival PendingAnswers::Arrived (std::unique_ptr<SysexMessage>& 
     if (kept != m_Kept.end())
         kept->second = std::move (answer);
     else
-        m_Kept.emplace_back (answered.request, std::move (answer));
+        m_Kept.emplace_back (std::move (answered.request), std::move (answer));
 
     return Arrival::kept;
 }
