@@ -2,6 +2,7 @@
 // waits, and prints how close the transfers come to what the protocol allows.
 #include "DeviceProgramBench.h"
 #include "Display.h"
+#include "FollowUpBench.h"
 #include "StartupBench.h"
 #include "SyncStallBench.h"
 #include "UserFileReadBench.h"
@@ -135,7 +136,8 @@ int main (int argc, char* argv[])
 
     const bool filesRead = RunUserFileReadBench();
     const bool deviceRoundTrip = RunDeviceProgramBench();
+    const bool followedUp = RunSilentFollowUpBench();
     const bool synchronised = RunSyncStallBench();
     const bool started = RunStartupBench();
-    return sent && intact && answered == revisionRequests && filesRead && deviceRoundTrip && synchronised && started ? 0 : 1;
+    return sent && intact && answered == revisionRequests && filesRead && deviceRoundTrip && followedUp && synchronised && started ? 0 : 1;
 }

@@ -47,7 +47,8 @@ BaseCom::BaseCom (std::unique_ptr<PlatformServices> services, MidiPortService* m
       m_Timing (timing),
       m_Clock (clock),
       m_Midi (std::make_unique<MidiInterfaceClass> (midiPorts != nullptr ? *midiPorts : m_PlatformServices->midi)),
-      m_Usb (usbRegistry != nullptr ? *usbRegistry : m_PlatformServices->usb)
+      m_Usb (usbRegistry != nullptr ? *usbRegistry : m_PlatformServices->usb),
+      m_PendingAnswers ((double) m_Timing.answerExpectedWaits * m_Timing.AnswerWaitMs())
 {
     startTimer (m_Timing.idleTickMs);
 }
@@ -95,8 +96,9 @@ void BaseCom::Reset()
     // A request for an upload belongs to the product that just went away.
     m_ProgramRequested = false;
 
-    // Nothing answers through the ports of a connection that ended.
-    m_OwedCommand = -1;
+    // Nothing answers through the ports of a connection that ended: a request that still
+    // waits gives up owing nothing, and a late answer kept is not the next amplifier's.
+    ForgetAnswers();
 
     const auto previous = m_ComState.exchange (Searching);
 

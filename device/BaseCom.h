@@ -4,11 +4,13 @@
 #include "device/FramePacer.h"
 #include "device/LinkTiming.h"
 #include "device/MidiInterfaceClass.h"
+#include "device/PendingAnswers.h"
 #include "device/ProductInfo.h"
 #include "device/SysexFilter.h"
 #include "device/UsbDevice.h"
 
 #include <atomic>
+#include <optional>
 
 /** The link to one amplifier. A timer drives a state machine that looks on USB for a
     product of its list (application mode before boot-loader mode, earlier products first),
@@ -90,9 +92,11 @@ public:
     SysexFilter& GetFilter() noexcept { return m_Filter; }
 
     //==============================================================================
-    // Transfers. They block the calling thread; only one may be in flight at a time. After a
-    // request timed out, the next request for the same answer first waits, at most as long
-    // as a request waits, for that late answer: it would pass for its own.
+    // Transfers. They block the calling thread; only one may be in flight at a time. A request
+    // waits one answer wait (LinkTiming) for its answer. An answer that comes after its request
+    // gave up is the answer of the same request asked again, unless something was sent
+    // meanwhile that may change it: then the request is sent once that answer is in or no
+    // longer expected, as its own could not be told from it (see PendingAnswers).
 
     /** Why a transfer returned false. */
     enum class TransferFailure
@@ -116,7 +120,9 @@ public:
     static constexpr juce::uint32 MaxStreamBytes = FrameMessage::MaxStreamBytes;
 
     /** Sends one message with the current product's model id; false, and nothing sent,
-        without a product, or when the port refuses it or it is too long. */
+        without a product, or when the port refuses it or it is too long. What is sent this
+        way (a preset, a settings document, a service text) may change what the amplifier
+        answers: no late answer to a request asked before it is taken afterwards. */
     bool TxToConnectedDevice (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len);
     bool TxToConnectedDevice (const SysexMessage& message);
 
@@ -228,16 +234,23 @@ private:
     void FailUpload();
     void SetState (ComState state) noexcept { m_ComState = state; }
     /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
-        whose first data byte is that frame number. An answer given up on is owed: the next
-        request for the same answer waits for it first (see AwaitOwedAnswer). */
+        whose first data byte is that frame number. A late answer to the same request that
+        came before it was asked is taken at once, and nothing is sent. After something that
+        may change the answers, an earlier answer still owed is awaited first. */
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
-    /** True when the message is an answer of this command (none when negative) and, for a
-        frame (0 or more), of this frame number. */
-    static bool Answers (const SysexMessage& message, int command, int frame) noexcept;
-    void Await (int answerCmd, int awaitedFrame);
-    /** The answer if it came; else, with oweMissingAnswer, the answer is owed from now on. */
-    std::unique_ptr<SysexMessage> StopAwaiting (bool oweMissingAnswer);
-    void AwaitOwedAnswer (int answerCmd, int awaitedFrame);
+    /** Waits until no answer may come any more that would pass for the request's own but is
+        not (see PendingAnswers::OtherAnswerExpectedUntil). */
+    void AwaitOtherAnswers (const PendingAnswers::Request& request);
+    /** Waits from now for the request's answer; or, when its late answer is already in, that. */
+    std::unique_ptr<SysexMessage> Await (const PendingAnswers::Request& request);
+    /** The answer if it came. */
+    std::unique_ptr<SysexMessage> StopAwaiting();
+    /** As TxToConnectedDevice, for a request: asking changes no answer. */
+    bool Send (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len);
+    bool Send (const SysexMessage& message);
+    void AnswersMayChange();
+    /** Nothing asked through earlier ports is expected any more. */
+    void ForgetAnswers();
     bool Fail (TransferFailure reason) noexcept;
     bool Succeed() noexcept;
 
@@ -253,17 +266,14 @@ private:
     int m_Counter = 0;
     SysexFilter m_Filter;
 
-    // The answer handover between the MIDI thread and the waiting thread.
+    // The answer handover between the MIDI thread and the waiting thread. Everything but the
+    // flag and the event is under the lock.
     juce::CriticalSection m_AnswerLock;
+    PendingAnswers m_PendingAnswers;
+    std::optional<PendingAnswers::Request> m_Waiting; // the request that waits for its answer
     std::unique_ptr<SysexMessage> m_LastReceived;
-    std::atomic<int> m_AwaitedCommand { -1 };
-    std::atomic<int> m_AwaitedFrame { -1 }; // -1 when the answer is no frame
     std::atomic<bool> m_AnswerArrived { false };
     juce::WaitableEvent m_AnswerEvent;
-    // The answer of the latest request that timed out, while it may still come (-1: none).
-    std::atomic<int> m_OwedCommand { -1 };
-    std::atomic<int> m_OwedFrame { -1 };
-    std::atomic<double> m_OwedUntilMs { 0 };
     std::atomic<TransferFailure> m_LastFailure { TransferFailure::none };
 
     std::unique_ptr<FwUpdater> m_Updater;

@@ -10,20 +10,14 @@ void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
     if (! received->IsValid())
         return;
 
-    // Only the awaited answer is kept, so a stray message cannot take its place; the test
-    // and the handover share the lock with the arming of the next request.
+    // Only the awaited answer is handed over, so a stray message or another request's answer
+    // cannot take its place; the decision and the handover share the lock with the arming
+    // of the next request.
     const juce::ScopedLock lock (m_AnswerLock);
+    const auto* waiting = m_Waiting.has_value() && ! m_AnswerArrived.load() ? &*m_Waiting : nullptr;
 
-    // A late answer to an earlier frame (a repeat, or one that outlived its request) is no
-    // answer to this one: the wait goes on for the frame asked for.
-    if (! Answers (*received, m_AwaitedCommand.load(), m_AwaitedFrame.load()))
-    {
-        // The answer a request gave up on came after all: it is owed no longer.
-        if (Answers (*received, m_OwedCommand.load(), m_OwedFrame.load()))
-            m_OwedCommand = -1;
-
+    if (m_PendingAnswers.Arrived (received, waiting, juce::Time::getMillisecondCounterHiRes()) != PendingAnswers::Arrival::forWaitingRequest)
         return;
-    }
 
     m_LastReceived = std::move (received);
     m_AnswerArrived = true;
@@ -44,15 +38,39 @@ bool BaseCom::Succeed() noexcept
 
 bool BaseCom::TxToConnectedDevice (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len)
 {
+    AnswersMayChange();
+    return Send (cmd, data, len);
+}
+
+bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
+{
+    AnswersMayChange();
+    return Send (message);
+}
+
+void BaseCom::AnswersMayChange()
+{
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_PendingAnswers.AnswersMayChange();
+}
+
+void BaseCom::ForgetAnswers()
+{
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_PendingAnswers.Forget();
+}
+
+bool BaseCom::Send (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len)
+{
     const auto modelId = GetDeviceModelId();
 
     if (modelId == 0)
         return Fail (TransferFailure::noProduct);
 
-    return TxToConnectedDevice (SysexMessage (modelId, cmd, data, len));
+    return Send (SysexMessage (modelId, cmd, data, len));
 }
 
-bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
+bool BaseCom::Send (const SysexMessage& message)
 {
     if (GetDeviceModelId() == 0)
         return Fail (TransferFailure::noProduct);
@@ -65,85 +83,83 @@ bool BaseCom::TxToConnectedDevice (const SysexMessage& message)
     return m_Midi->Tx (*wire) ? Succeed() : Fail (TransferFailure::sendRefused);
 }
 
-bool BaseCom::Answers (const SysexMessage& message, int command, int frame) noexcept
+void BaseCom::AwaitOtherAnswers (const PendingAnswers::Request& request)
 {
-    if (command < 0 || (int) message.GetCommandId() != command)
-        return false;
+    for (;;)
+    {
+        double waitMs = 0;
+        {
+            const juce::ScopedLock lock (m_AnswerLock);
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            const auto until = m_PendingAnswers.OtherAnswerExpectedUntil (request, now);
 
-    return frame < 0 || message.GetData().isEmpty() || (int) message.GetData()[0] == frame;
+            if (! until.has_value())
+                return;
+
+            waitMs = *until - now;
+        }
+
+        // Polled: such an answer ends the wait as soon as it comes.
+        juce::Thread::sleep (juce::jlimit (1, m_Timing.pollIntervalMs, (int) std::ceil (waitMs)));
+    }
 }
 
-void BaseCom::Await (int answerCmd, int awaitedFrame)
+std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& request)
 {
     const juce::ScopedLock lock (m_AnswerLock);
+
+    if (auto kept = m_PendingAnswers.TakeKeptAnswer (request))
+        return kept;
+
     m_LastReceived.reset();
     m_AnswerArrived = false;
     m_AnswerEvent.reset();
-    m_AwaitedCommand = answerCmd;
-    m_AwaitedFrame = awaitedFrame;
-}
-
-std::unique_ptr<SysexMessage> BaseCom::StopAwaiting (bool oweMissingAnswer)
-{
-    const juce::ScopedLock lock (m_AnswerLock);
-    const auto command = m_AwaitedCommand.exchange (-1);
-    const auto frame = m_AwaitedFrame.exchange (-1);
-
-    if (m_AnswerArrived.exchange (false))
-        return std::move (m_LastReceived);
-
-    // It may still come, late: it is expected for as long again. Owed under the lock, so
-    // that it is either still awaited or already owed when it comes.
-    if (oweMissingAnswer)
-    {
-        m_OwedUntilMs = juce::Time::getMillisecondCounterHiRes() + m_Timing.maxPolls * m_Timing.pollIntervalMs;
-        m_OwedFrame = frame;
-        m_OwedCommand = command;
-    }
-
+    m_Waiting = request;
+    m_PendingAnswers.Asking (request, juce::Time::getMillisecondCounterHiRes());
     return nullptr;
 }
 
-void BaseCom::AwaitOwedAnswer (int answerCmd, int awaitedFrame)
+std::unique_ptr<SysexMessage> BaseCom::StopAwaiting()
 {
-    // The amplifier answers in order: an answer that a request gave up on, if it comes at all,
-    // comes before the answer to any later request. With nothing to tell them apart, a request
-    // for the same answer is sent only once the late one is in, or no longer expected.
-    if (m_OwedCommand.load() != answerCmd || m_OwedFrame.load() != awaitedFrame)
-        return;
-
-    Await (answerCmd, awaitedFrame);
-
-    // Until it comes (awaited now; or just before, when it was dropped and is owed no longer).
-    const auto stillOwed = [this, answerCmd]
-    { return ! m_AnswerArrived.load() && m_OwedCommand.load() == answerCmd; };
-
-    for (auto now = juce::Time::getMillisecondCounterHiRes(); now < m_OwedUntilMs && stillOwed();
-         now = juce::Time::getMillisecondCounterHiRes())
-        m_AnswerEvent.wait (juce::jmin (m_Timing.pollIntervalMs, (int) std::ceil (m_OwedUntilMs - now)));
-
-    StopAwaiting (false); // it is dropped
-    m_OwedCommand = -1;
+    // An answer that did not come stays expected for a while (PendingAnswers), so that it is
+    // told apart when it comes late; a reset meanwhile forgot it.
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_Waiting.reset();
+    return m_AnswerArrived.exchange (false) ? std::move (m_LastReceived) : nullptr;
 }
 
 std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame)
 {
-    AwaitOwedAnswer (answerCmd, awaitedFrame);
+    const PendingAnswers::Request request { cmd, data != nullptr ? std::vector<juce::uint8> (data, data + len) : std::vector<juce::uint8>(), answerCmd, awaitedFrame };
 
-    // Armed before sending: a quick answer must find the link waiting for it.
-    Await (answerCmd, awaitedFrame);
-    const bool sent = TxToConnectedDevice (cmd, data, len);
+    // An answer still owed to a request asked before something changed the answers (a preset
+    // or settings document sent since a request gave up) would pass for this one's own: it is
+    // sent only once those are in or no longer expected. The same request asked again waits
+    // for nothing: its late answer is its answer.
+    AwaitOtherAnswers (request);
 
-    if (sent)
-        for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
-            m_AnswerEvent.wait (m_Timing.pollIntervalMs);
+    // That late answer, come while nothing waited, is taken and nothing is asked again.
+    // Otherwise armed before sending: a quick answer must find the link waiting.
+    if (auto kept = Await (request))
+        return kept;
 
-    auto answer = StopAwaiting (sent);
+    if (! Send (cmd, data, len))
+    {
+        StopAwaiting();
+        const juce::ScopedLock lock (m_AnswerLock);
+        m_PendingAnswers.NotSent (request);
+        return nullptr;
+    }
 
-    if (answer == nullptr && sent)
+    for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
+        m_AnswerEvent.wait (m_Timing.pollIntervalMs);
+
+    auto answer = StopAwaiting();
+
+    if (answer == nullptr)
         Fail (TransferFailure::timedOut);
 
-    return sent ? std::move (answer) : nullptr;
+    return answer;
 }
 
 bool BaseCom::RxFromConnectedDevice (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8* out, juce::uint32* outLen, juce::uint32 maxLen)

@@ -8,6 +8,15 @@ struct LinkTiming
     int pollIntervalMs = 5;
     int maxPolls = 200;
 
+    /** How long one request waits for its answer. */
+    int AnswerWaitMs() const noexcept { return pollIntervalMs * maxPolls; }
+
+    /** A request gives up after one answer wait, but its answer may still come, before the
+        answers to anything asked later: it is expected for this many answer waits after the
+        request was sent, so that it is never taken for the answer of a request asked after
+        something changed it. One later still is taken for lost. */
+    int answerExpectedWaits = 2;
+
     /** Pause after every frame sent: the device takes no acknowledgement. */
     int framePauseMs = 20;
 

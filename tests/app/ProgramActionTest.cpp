@@ -285,6 +285,31 @@ TEST_F (ProgramActionThreads, TheFollowUpRunsOncePerConnectionEvenWhenTheRevisio
     EXPECT_EQ (content.getProgramButton().getButtonText(), "Update Firmware");
 }
 
+TEST_F (ProgramActionThreads, AnAmplifierThatAnswersLateIsFollowedUpWithWhatItTold)
+{
+    const double waitMs = quickLink().AnswerWaitMs();
+    selectKorvaM();
+
+    for (const double lateWaits : { 0.0, 1.5, 2.5 })
+    {
+        SCOPED_TRACE ("answers " + juce::String (lateWaits) + " waits late");
+        amplifier.SetAnswerLatenessMs (lateWaits * waitMs);
+        connect();
+
+        EXPECT_EQ (content.getStatusLabel().getText(), "Connected to Korva 150/2M\nSerial Number: 11259375 Rev:924");
+        EXPECT_EQ (wizard.runs, 0) << "its firmware is the program's own";
+        EXPECT_EQ (content.getProgramButton().getButtonText(), "Program");
+        EXPECT_TRUE (content.getProgramButton().isEnabled());
+        EXPECT_TRUE (card().getGetSettingsButton()->isEnabled());
+
+        amplifier.Unplug();
+        ASSERT_TRUE (pumpUntil ([this]
+                                { return m_link->GetComState() == BaseCom::Searching; }));
+        content.timerCallback();
+        ASSERT_TRUE (amplifier.WaitUntilIdle (10 * (int) waitMs));
+    }
+}
+
 TEST_F (ProgramActionThreads, TheSelfTestKeyAsksFirst)
 {
     connect();

@@ -232,6 +232,72 @@ TEST (AmploraCom, AnAmplifierThatDidNotAnswerIsAskedAgainOnlyAfterItReconnects)
     }
 }
 
+TEST (AmploraCom, AnAmplifierThatAnswersLateIsReadInItsFourTriesOfOneWaitEach)
+{
+    const auto timing = ConnectedAmplifier::TimingWithAnswerWait (400);
+    const double waitMs = timing.AnswerWaitMs();
+
+    const struct
+    {
+        const char* name;
+        double lateWaits; ///< how late every answer comes, in answer waits; negative: never
+        bool serialAskedOnceBefore; ///< a serial number request gave up just before the queries
+        size_t revisionRequests, serialRequests;
+        bool read;
+    } cases[] = {
+        { "on time", 0, false, 1, 1, true },
+        { "half a wait late", 0.5, false, 1, 1, true },
+        { "one and a half waits late", 1.5, false, 2, 2, true },
+        { "two and a half waits late", 2.5, false, 3, 3, true },
+        { "never", -1, false, 4, 4, false },
+        // The serial number's late answer comes while the revision is asked: not its answer.
+        // Asked for the serial number next, the link takes it and asks nothing again.
+        { "another request after a late one", 1.5, true, 2, 1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier device (4, timing);
+        device.amplifier.SetRevision (0x01020304);
+        device.amplifier.SetSerialNumber (0x0A0B0C0D);
+        device.amplifier.SetSilent (c.lateWaits < 0);
+        device.amplifier.SetAnswerLatenessMs (juce::jmax (0.0, c.lateWaits) * waitMs);
+        ASSERT_TRUE (device.Connect());
+
+        if (c.serialAskedOnceBefore)
+        {
+            juce::uint8 answer[4];
+            juce::uint32 length = 0;
+            EXPECT_FALSE (device.link.RxFromConnectedDevice (DeviceCommand::GetSerialNo, DeviceCommand::SerialNo, answer, &length, 4));
+        }
+
+        const auto revision = device.link.GetDeviceSvnRev();
+        const auto serial = device.link.FindDeviceSerialNo();
+
+        EXPECT_EQ (revision, c.read ? 0x01020304u : 0u);
+        EXPECT_EQ (serial, c.read ? std::optional<juce::uint32> (0x0A0B0C0D) : std::nullopt);
+        EXPECT_EQ (device.amplifier.GetReceived (DeviceCommand::GetSvnRev).size(), c.revisionRequests);
+        EXPECT_EQ (device.amplifier.GetReceived (DeviceCommand::GetSerialNo).size(), c.serialRequests);
+
+        // Each try waits once, whatever became of the answers before it: the next goes out as
+        // soon as one has waited its wait (the tries of one query follow one another).
+        const auto received = device.amplifier.GetReceived();
+
+        for (size_t i = 1; i < received.size(); ++i)
+        {
+            const bool sameQuery = received[i].message.getRawData()[6] == received[i - 1].message.getRawData()[6];
+
+            if (sameQuery)
+            {
+                EXPECT_LT (received[i].timeMs - received[i - 1].timeMs, 1.5 * waitMs) << "request " << i + 1 << " went out after more than one wait";
+            }
+        }
+
+        EXPECT_TRUE (device.amplifier.WaitUntilIdle (5 * (int) waitMs));
+    }
+}
+
 TEST (AmploraCom, QueriesSendNothingWithoutItsApplication)
 {
     ConnectedAmplifier device;

@@ -182,10 +182,10 @@ TEST_F (Transfers, StrayMessagesDoNotStandInForTheAnswer)
     EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::timedOut);
 }
 
-TEST_F (Transfers, AnAnswerThatCameTooLateIsNotTakenForTheNextRequestsAnswer)
+TEST_F (Transfers, ALateAnswerIsTheAnswerOfTheSameRequestUntilSomethingIsSent)
 {
-    // The amplifier answers in order. A slow answer comes after its request gave up, while a
-    // request for the same answer waits: it must get its own answer, not the late one.
+    // The amplifier answers in order; its first answer comes after its request gave up, and
+    // each answer carries the number of the request it answers.
     std::atomic<int> requests { 0 };
     m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::GetSvnRev, [&] (const SysexMessage&, const juce::MidiMessage&)
                             {
@@ -193,27 +193,44 @@ TEST_F (Transfers, AnAnswerThatCameTooLateIsNotTakenForTheNextRequestsAnswer)
                                 if (number != 1 || ! m_firstIsLost)
                                     m_Amplifier.Answer (DeviceCommand::SvnRev, { (juce::uint8) number, 0, 0, 0 }); });
 
-    const auto waitMs = m_Timing.maxPolls * m_Timing.pollIntervalMs;
+    const auto waitMs = m_Timing.AnswerWaitMs();
     const double quickMs = 20; // the amplifier back to its pace
 
     const struct
     {
         const char* name;
-        double firstAnswerDelayMs;
         bool firstIsLost;
         bool askAgainAfterTheLateAnswer;
+        bool settingsSentBetween;
+        juce::uint8 answerTaken;
+        size_t requestsSent;
     } cases[] = {
-        { "late answer during the next request", 1.5 * waitMs, false, false },
-        { "late answer before the next request", 1.5 * waitMs, false, true },
-        { "no answer at all", 0, true, false },
+        // The same request asked again takes the late answer, its own when it comes...
+        { "late answer while the same request waits", false, false, false, 1, 2 },
+        // ... even before it is asked: then nothing is asked again.
+        { "late answer before the same request is asked", false, true, false, 1, 1 },
+        // A settings document sent between may change any answer: the late one is old.
+        { "late answer while the same request waits, a settings document sent between", false, false, true, 2, 2 },
+        { "late answer before the same request is asked, a settings document sent between", false, true, true, 2, 2 },
+        { "no answer at all", true, false, false, 2, 2 },
+        // Its answer could still have come: asked again only once it no longer may.
+        { "no answer at all, a settings document sent between", true, false, true, 2, 2 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+
+        // A connection of its own: nothing of the row before is expected or kept.
+        m_Amplifier.Unplug();
+        m_Link.timerCallback();
+        m_Amplifier.PlugIn();
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        m_Amplifier.ClearReceived();
+
         requests = 0;
         m_firstIsLost = c.firstIsLost;
-        m_Amplifier.SetAnswerDelayMs (c.firstAnswerDelayMs);
+        m_Amplifier.SetAnswerDelayMs (c.firstIsLost ? quickMs : 1.5 * waitMs);
 
         Bytes answer;
         EXPECT_FALSE (AskRevision (answer));
@@ -221,38 +238,56 @@ TEST_F (Transfers, AnAnswerThatCameTooLateIsNotTakenForTheNextRequestsAnswer)
 
         m_Amplifier.SetAnswerDelayMs (quickMs);
 
+        if (c.settingsSentBetween)
+        {
+            EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (100))));
+        }
+
         if (c.askAgainAfterTheLateAnswer)
         {
             ASSERT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
         }
 
         ASSERT_TRUE (AskRevision (answer));
-        EXPECT_EQ (answer, Bytes ({ 2, 0, 0, 0 })) << "the second request's own answer";
+        EXPECT_EQ (answer, Bytes ({ c.answerTaken, 0, 0, 0 }));
         ASSERT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
+        EXPECT_EQ (m_Amplifier.GetReceived (DeviceCommand::GetSvnRev).size(), c.requestsSent);
     }
 }
 
 TEST_F (Transfers, AFrameThatCameTooLateIsNotTakenIntoTheNextRead)
 {
-    // A read gave up on frame 1; the next read, of data that changed meanwhile, must not start
-    // with that late frame of the old data. Each read starts with frame 1 and finds new data.
-    std::atomic<int> reads { 0 };
-    m_Amplifier.SetHandler (SimulatedAmplifier::Mode::Application, DeviceCommand::ReadAuxData, [&] (const SysexMessage& request, const juce::MidiMessage&)
-                            {
-                                const int frame = request.GetData()[0];
-                                const auto data = pattern (128, frame == 1 ? ++reads : reads.load());
-                                m_Amplifier.AnswerFrame (DeviceCommand::AuxData, frame, 2, data.data() + 64 * (frame - 1), 64); });
+    // A read gave up on frame 1. The next read takes that late frame only if the settings
+    // document it reads is still the one the late frame came from: a read of a document
+    // sent meanwhile must not start with a frame of the old one.
+    const auto waitMs = m_Timing.AnswerWaitMs();
+    const auto before = pattern (128, 1), sent = pattern (128, 2);
 
-    const auto waitMs = m_Timing.maxPolls * m_Timing.pollIntervalMs;
-    m_Amplifier.SetAnswerDelayMs (1.5 * waitMs);
-    juce::MemoryOutputStream first;
-    EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, first));
+    for (const bool documentSentBetween : { false, true })
+    {
+        SCOPED_TRACE (documentSentBetween ? "a settings document sent between the reads" : "nothing sent between the reads");
+        m_Amplifier.Unplug();
+        m_Link.timerCallback();
+        m_Amplifier.PlugIn();
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        m_Amplifier.SetStoredData (DeviceCommand::AuxData, juce::MemoryBlock (before.data(), before.size()));
 
-    m_Amplifier.SetAnswerDelayMs (20); // back to its pace
-    juce::MemoryOutputStream second;
-    EXPECT_TRUE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, second));
-    EXPECT_EQ (bytesOf (second), pattern (128, 2));
-    EXPECT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
+        m_Amplifier.SetAnswerDelayMs (1.5 * waitMs);
+        juce::MemoryOutputStream first;
+        EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, first));
+
+        m_Amplifier.SetAnswerDelayMs (20); // back to its pace
+
+        if (documentSentBetween)
+        {
+            EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (sent)));
+        }
+
+        juce::MemoryOutputStream second;
+        EXPECT_TRUE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, second));
+        EXPECT_EQ (bytesOf (second), documentSentBetween ? sent : before);
+        EXPECT_TRUE (m_Amplifier.WaitUntilIdle (5 * waitMs));
+    }
 }
 
 TEST_F (Transfers, AnImmediateAnswerIsNotLost)

@@ -290,6 +290,76 @@ TEST (CommandsProgramming, FailWhenTheAmplifierLeavesOrFallsSilent)
     }
 }
 
+TEST (CommandsProgramming, AnAmplifierPluggedStraightBackInIsAskedAtOnceForItsOwnAnswers)
+{
+    // The amplifier is unplugged while a request waits for its answer, or after its late
+    // answer came: plugged straight back in (its firmware updated meanwhile), it is asked at
+    // once, and what it answers is what counts.
+    const auto timing = ConnectedAmplifier::TimingWithAnswerWait (1000);
+    const double waitMs = timing.AnswerWaitMs();
+
+    enum Unplugged
+    {
+        whileTheLastCheckOfASynchronisationWaits,
+        afterALateRevisionCame
+    };
+
+    for (const auto unplugged : { whileTheLastCheckOfASynchronisationWaits, afterALateRevisionCame })
+    {
+        SCOPED_TRACE (unplugged == afterALateRevisionCame ? "after a late revision came" : "while the last check of a synchronisation waits");
+        ConnectedAmplifier device (4, timing);
+        device.amplifier.SetRevision (923);
+        ASSERT_TRUE (device.Connect());
+
+        const auto element = makeDevice();
+        std::atomic<bool> programmed { true };
+        std::thread synchronisation;
+
+        if (unplugged == whileTheLastCheckOfASynchronisationWaits)
+        {
+            device.amplifier.SetSilent (true); // takes the frames, answers nothing
+            synchronisation = std::thread ([&]
+                                           { programmed = device.link.ProgramDevice (element.get()); });
+
+            for (int round = 0; round < 1000 && device.amplifier.GetReceived (DeviceCommand::GetSvnRev).empty(); ++round)
+                juce::Thread::sleep (5);
+
+            EXPECT_EQ (device.amplifier.GetReceived (DeviceCommand::GetSvnRev).size(), 1u) << "the check asked";
+        }
+        else
+        {
+            device.amplifier.SetAnswerLatenessMs (1.5 * waitMs);
+            juce::uint8 answer[4];
+            juce::uint32 length = 0;
+            EXPECT_FALSE (device.link.RxFromConnectedDevice (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, answer, &length, 4));
+            EXPECT_TRUE (device.amplifier.WaitUntilIdle (5 * (int) waitMs)) << "the late answer came";
+        }
+
+        device.amplifier.Unplug();
+        device.Tick (1);
+        EXPECT_EQ (device.link.GetComState(), BaseCom::Searching);
+
+        if (synchronisation.joinable())
+        {
+            synchronisation.join();
+            EXPECT_FALSE (programmed.load());
+        }
+
+        device.amplifier.SetSilent (false);
+        device.amplifier.SetAnswerLatenessMs (0);
+        device.amplifier.SetRevision (925);
+        device.amplifier.ClearReceived();
+        ASSERT_TRUE (device.Connect());
+
+        const auto askedAtMs = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (device.link.GetDeviceSvnRev(), 925u);
+
+        const auto asked = device.amplifier.GetReceived();
+        ASSERT_EQ (asked.size(), 1u) << "asked once, answered on the first try";
+        EXPECT_LT (asked[0].timeMs - askedAtMs, waitMs / 2) << "the first request waited before it was sent";
+    }
+}
+
 TEST_F (Commands, PresetWithABlockThatDoesNotFitIsSentButReportedIncomplete)
 {
     // 17 blocks of 255 words are more than one transfer takes: 15 fit with the end word.

@@ -241,6 +241,34 @@ TEST_F (Peer, FaultSwitchesSpoilTheAnswers)
     EXPECT_EQ (withStrays[2].GetCommandId(), DeviceCommand::SerialNo);
 }
 
+TEST_F (Peer, LateAnswersLeaveInOrderAndNotAfterAnUnplug)
+{
+    constexpr double latenessMs = 150;
+    m_Recorder.Take();
+    m_Amplifier.SetAnswerLatenessMs (latenessMs);
+
+    const auto sentAtMs = juce::Time::getMillisecondCounterHiRes();
+    Send (DeviceCommand::GetSvnRev);
+    Send (DeviceCommand::GetSerialNo);
+    EXPECT_TRUE (m_Amplifier.WaitUntilIdle (2000)) << "idle once the late answers are out";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - sentAtMs, latenessMs);
+
+    const auto answers = m_Recorder.Take();
+    ASSERT_EQ (answers.size(), 2u);
+    EXPECT_EQ (answers[0].GetCommandId(), DeviceCommand::SvnRev);
+    EXPECT_EQ (answers[1].GetCommandId(), DeviceCommand::SerialNo);
+
+    // An answer still to leave when the amplifier is unplugged is lost, even once it is back.
+    Send (DeviceCommand::GetSvnRev);
+    juce::Thread::sleep (50); // handled, not yet answered
+    m_Amplifier.Unplug();
+    m_Amplifier.PlugIn();
+    m_Ports.Close();
+    OpenPorts ("Korva 300/2M");
+    EXPECT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+    EXPECT_TRUE (m_Recorder.Take().empty());
+}
+
 TEST_F (Peer, PortRefusesTheChosenMessage)
 {
     m_Amplifier.RefuseSentMessage (2);

@@ -16,6 +16,14 @@ LinkTiming ConnectedAmplifier::QuickTiming()
     return timing;
 }
 
+LinkTiming ConnectedAmplifier::TimingWithAnswerWait (int answerWaitMs)
+{
+    auto timing = QuickTiming();
+    timing.pollIntervalMs = 50;
+    timing.maxPolls = juce::jmax (1, answerWaitMs / timing.pollIntervalMs);
+    return timing;
+}
+
 ProductInfo ConnectedAmplifier::CatalogueProduct (juce::uint8 modelId)
 {
     for (const auto& row : ProductCatalogue::GetRows())

@@ -31,6 +31,10 @@ public:
     /** The protocol's waits shortened so that a test never sleeps long. */
     static LinkTiming QuickTiming();
 
+    /** QuickTiming with an answer wait of this length made of few, long polls, so that a
+        test can tell one wait from two on a loaded machine too. */
+    static LinkTiming TimingWithAnswerWait (int answerWaitMs);
+
     /** The product of the catalogue row with this model id (no firmware image). */
     static ProductInfo CatalogueProduct (juce::uint8 modelId);
 

@@ -270,6 +270,8 @@ void SimulatedAmplifier::SetHandler (Mode mode, juce::uint8 commandId, Handler h
 
 void SimulatedAmplifier::SetSilent (bool silent) { SetLocked (m_Silent, silent); }
 
+void SimulatedAmplifier::SetAnswerLatenessMs (double latenessMs) { SetLocked (m_AnswerLatenessMs, latenessMs); }
+
 void SimulatedAmplifier::SetAnswerLengthChange (int bytes) { SetLocked (m_AnswerLengthChange, bytes); }
 
 void SimulatedAmplifier::SetFrameNumberOffset (int offset) { SetLocked (m_FrameNumberOffset, offset); }
@@ -452,18 +454,20 @@ void SimulatedAmplifier::Handle (const juce::MidiMessage& message, int session)
     m_Changed.notify_all();
 }
 
-void SimulatedAmplifier::Deliver (const juce::MidiMessage& message)
+void SimulatedAmplifier::Deliver (const std::vector<juce::MidiMessage>& messages, int session)
 {
-    const auto session = [this]
     {
         const std::lock_guard<std::mutex> lock (m_Mutex);
-        return m_OnBus ? m_Session : -1;
-    }();
+
+        if (! m_OnBus || session != m_Session)
+            return;
+    }
 
     const std::lock_guard<std::mutex> lock (m_DeliveryMutex);
 
-    for (auto* input : m_Inputs)
-        input->DeliverIfLive (message, session);
+    for (const auto& message : messages)
+        for (auto* input : m_Inputs)
+            input->DeliverIfLive (message, session);
 }
 
 //==============================================================================
@@ -475,6 +479,8 @@ void SimulatedAmplifier::Answer (juce::uint8 commandId, juce::Array<juce::uint8>
 void SimulatedAmplifier::AnswerLosing (juce::uint8 commandId, juce::Array<juce::uint8> data, WireLoss loss)
 {
     std::vector<juce::MidiMessage> unsolicited;
+    double latenessMs = 0;
+    int session = 0;
     {
         const std::lock_guard<std::mutex> lock (m_Mutex);
 
@@ -487,28 +493,45 @@ void SimulatedAmplifier::AnswerLosing (juce::uint8 commandId, juce::Array<juce::
             data.removeLast (juce::jmin (data.size(), -m_AnswerLengthChange));
 
         unsolicited = m_Unsolicited;
+        latenessMs = m_AnswerLatenessMs;
+        session = m_Session;
         ++m_AnswerCount;
     }
 
     const auto answer = SysexMessage (m_Product.m_ModelId, commandId, data.getRawDataPointer(), (juce::uint32) data.size()).toMidiMessage();
-
-    for (const auto& stray : unsolicited)
-        Deliver (stray);
+    std::vector<juce::MidiMessage> messages (unsolicited);
 
     if (answer.has_value() && loss.count > 0)
     {
         std::vector<juce::uint8> wire (answer->getRawData(), answer->getRawData() + answer->getRawDataSize());
         const auto from = (size_t) juce::jlimit (0, (int) wire.size(), loss.offset);
         wire.erase (wire.begin() + (std::ptrdiff_t) from, wire.begin() + (std::ptrdiff_t) juce::jmin (wire.size(), from + (size_t) loss.count));
-        Deliver (juce::MidiMessage (wire.data(), (int) wire.size(), 0.0));
+        messages.emplace_back (wire.data(), (int) wire.size(), 0.0);
     }
     else if (answer.has_value())
     {
-        Deliver (*answer);
+        messages.push_back (*answer);
     }
 
-    for (const auto& stray : unsolicited)
-        Deliver (stray);
+    messages.insert (messages.end(), unsolicited.begin(), unsolicited.end());
+
+    if (latenessMs <= 0)
+    {
+        Deliver (messages, session);
+        return;
+    }
+
+    // Sent later by the amplifier's own thread, in the order the answers were made.
+    const std::lock_guard<std::mutex> lock (m_Mutex);
+    const auto lateness = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double, std::milli> (latenessMs));
+    ++m_Pending;
+    m_Events.emplace (Clock::now() + lateness, [this, messages, session]
+                      {
+                          Deliver (messages, session);
+                          const std::lock_guard<std::mutex> innerLock (m_Mutex);
+                          --m_Pending;
+                          m_Changed.notify_all(); });
+    m_Changed.notify_all();
 }
 
 void SimulatedAmplifier::AnswerFrame (juce::uint8 commandId, int frameNumber, int totalFrames, const juce::uint8* payload, int size)

@@ -104,6 +104,10 @@ public:
     // Fault switches.
     /** Answers nothing at all. */
     void SetSilent (bool silent);
+    /** Every answer leaves this long after its request was handled: later messages are
+        handled meanwhile, and answers still leave in the order asked. One due after the
+        amplifier left the bus never leaves. */
+    void SetAnswerLatenessMs (double latenessMs);
     /** Adds this many bytes to every answer's data (negative: removes them). */
     void SetAnswerLengthChange (int bytes);
     /** Adds this to the frame number every frame answer echoes. */
@@ -202,7 +206,8 @@ private:
     void Run();
     bool Receive (const juce::MidiMessage& message, int session);
     void Handle (const juce::MidiMessage& message, int session);
-    void Deliver (const juce::MidiMessage& message);
+    /** Delivers to the inputs of this attachment (session), if it still lasts. */
+    void Deliver (const std::vector<juce::MidiMessage>& messages, int session);
     void LeaveBusLocked();
     juce::String PortNameLocked() const;
     void StoreFrame (juce::uint8 commandId, const SysexMessage& frame);
@@ -232,6 +237,7 @@ private:
     int m_Pending = 0; // received but not yet handled
 
     bool m_Silent = false;
+    double m_AnswerLatenessMs = 0;
     int m_AnswerLengthChange = 0;
     int m_FrameNumberOffset = 0;
     int m_DroppedFrame = 0;
