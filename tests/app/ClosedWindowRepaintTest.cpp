@@ -243,7 +243,11 @@ TEST (ClosedWindowRepaint, TheMainWindowShowsItselfAgainWhereAMenuOrDialogClosed
         SCOPED_TRACE (closing.what.toStdString());
         AmploraApplication::MainWindow window;
         window.toFront (true);
-        runFor (500);
+        runFor (300);
+
+        // Other test programs' windows on the shared display would hide what it shows.
+        amplora::test::keepAboveOtherPrograms (window);
+        runFor (300);
 
         if (closing.prepare)
             closing.prepare (*dynamic_cast<MainContentComponent*> (window.getContentComponent()));
@@ -253,9 +257,21 @@ TEST (ClosedWindowRepaint, TheMainWindowShowsItselfAgainWhereAMenuOrDialogClosed
         for (int round = 0; round < 4; ++round)
         {
             SCOPED_TRACE (round);
-            const auto differing = closeOnABusyMachine (closing, round, window);
+            auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
+            int differing = 0;
+
+            // A menu closes unchosen when the window manager reconfigures the window it blocks,
+            // as other test programs' windows come and go: the round runs again then.
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                differing = closeOnABusyMachine (closing, round, window);
+
+                if (differing != 0 || closing.done (content, round))
+                    break;
+            }
+
             EXPECT_EQ (differing, 0) << "pixels still showing a closed window, or covered by another window";
-            EXPECT_TRUE (closing.done (*dynamic_cast<MainContentComponent*> (window.getContentComponent()), round));
+            EXPECT_TRUE (closing.done (content, round));
         }
     }
 }

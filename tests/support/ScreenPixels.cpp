@@ -22,11 +22,13 @@ namespace
         decltype (&XFree) free = X11Library::function<decltype (&XFree)> ("XFree");
         decltype (&XSync) sync = X11Library::function<decltype (&XSync)> ("XSync");
         decltype (&XSetErrorHandler) setErrorHandler = X11Library::function<decltype (&XSetErrorHandler)> ("XSetErrorHandler");
+        decltype (&XInternAtom) internAtom = X11Library::function<decltype (&XInternAtom)> ("XInternAtom");
+        decltype (&XSendEvent) sendEvent = X11Library::function<decltype (&XSendEvent)> ("XSendEvent");
 
         bool isComplete() const
         {
             return queryTree != nullptr && getAttributes != nullptr && translate != nullptr && getImage != nullptr
-                   && free != nullptr && sync != nullptr && setErrorHandler != nullptr;
+                   && free != nullptr && sync != nullptr && setErrorHandler != nullptr && internAtom != nullptr && sendEvent != nullptr;
         }
     };
 
@@ -186,6 +188,29 @@ juce::Image shownOnScreen (const juce::Component& window, juce::Rectangle<int> a
     return image;
 }
 
+bool keepAboveOtherPrograms (const juce::Component& window)
+{
+    const Xlib x;
+    auto* peer = window.getPeer();
+    const X11Library::Connection connection;
+    auto* display = connection.get();
+
+    if (display == nullptr || peer == nullptr || ! x.isComplete())
+        return false;
+
+    // The window manager's protocol for the state of a shown window: add "above".
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    event.xclient.message_type = x.internAtom (display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;
+    event.xclient.data.l[1] = (long) x.internAtom (display, "_NET_WM_STATE_ABOVE", False);
+    event.xclient.data.l[3] = 1;
+    return x.sendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+}
+
 int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
 {
     if (a.getBounds() != b.getBounds())
@@ -209,15 +234,25 @@ int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolera
     return count;
 }
 
-BusyMachine::BusyMachine()
+namespace
 {
-    m_tid = (int) syscall (SYS_gettid);
-    m_nice = getpriority (PRIO_PROCESS, (id_t) m_tid);
-    setpriority (PRIO_PROCESS, (id_t) m_tid, 10);
+    int threadId() { return (int) syscall (SYS_gettid); }
+
+    constexpr int programNice = 10, loadNice = 5;
+} // namespace
+
+BusyMachine::BusyMachine()
+    : m_tid (threadId()), m_nice (getpriority (PRIO_PROCESS, (id_t) m_tid))
+{
+    // The program runs below the load, and the load below everything else on the machine, so
+    // that other tests running beside this one lose little.
+    setpriority (PRIO_PROCESS, (id_t) m_tid, programNice);
 
     for (int i = 0; i < juce::SystemStats::getNumCpus(); ++i)
         m_threads.emplace_back ([this]
                                 {
+                                    setpriority (PRIO_PROCESS, (id_t) threadId(), loadNice);
+
                                     while (! m_stop.load (std::memory_order_relaxed))
                                     {
                                     } });
@@ -230,6 +265,7 @@ BusyMachine::~BusyMachine()
     for (auto& thread : m_threads)
         thread.join();
 
+    // Raising the priority back needs the right to; without it the thread stays lower.
     setpriority (PRIO_PROCESS, (id_t) m_tid, m_nice);
 }
 } // namespace amplora::test

@@ -14,13 +14,19 @@ namespace amplora::test
     the area, which then shows that window rather than this one. */
 juce::Image shownOnScreen (const juce::Component& window, juce::Rectangle<int> area);
 
+/** Asks the window manager to keep the window (on the desktop and shown) above the other
+    programs' windows, as a window test on a display shared with other tests needs so that
+    what the X server shows of it is its own. False without a display. */
+bool keepAboveOtherPrograms (const juce::Component& window);
+
 /** How many pixels of two images of one size differ by more than the tolerance in a colour
     channel; every pixel when the sizes differ. */
 int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
 
 /** Keeps every core of the machine busy while it exists, as other programs and builds do on
-    a loaded desktop: the message thread then waits its turn, and X events arrive while it is
-    in the middle of something else. */
+    a loaded desktop, and runs the thread that makes it (the message thread) at a lower
+    priority, as a desktop program under load runs: that thread then waits its turn, and X
+    events arrive while it is in the middle of something else. */
 class BusyMachine
 {
 public:
@@ -28,9 +34,9 @@ public:
     ~BusyMachine();
 
 private:
+    const int m_tid, m_nice;
     std::atomic<bool> m_stop { false };
     std::vector<std::thread> m_threads;
-    int m_tid = 0, m_nice = 0;
 
     JUCE_DECLARE_NON_COPYABLE (BusyMachine)
 };
