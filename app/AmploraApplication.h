@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BinaryXmlWrapper.h"
+#include "widgets/XEventQueueWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +25,9 @@ public:
         void closeButtonPressed() override;
 
     private:
+        /** Every menu and dialog of the program opens over this window. */
+        XEventQueueWatch m_xEvents { *this };
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
     };
 
