@@ -34,8 +34,9 @@ public:
     SetupComponent (juce::XmlElement* device, BinaryXmlWrapper* templates, DeviceInfo info);
     ~SetupComponent() override;
 
-    /** True when the panel's UI-state element differs from the copy saved when the panel was
-        built, or when there was nothing to save. */
+    /** True when what the panel edits (its UI-state element, and the preset blocks it owns)
+        differs from what it held once opened, or when there was nothing to save. Each panel
+        says which blocks it compares, and how (by their steps, for instance). */
     virtual bool hasChanged() = 0;
 
     /** Whether the panel was edited since the previous call; the call clears that. */
