@@ -278,6 +278,14 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
     m_diagramView = std::make_unique<DiagramView> (m_application.get(), &*m_templates, EditableLabels | AddDeleteButtons, m_boxes);
     m_viewport->setViewedComponent (m_diagramView.get(), false);
     m_diagramView->setLocks (shown.locks);
+
+    // A transfer still going out shows on the card built in place of the one it sends.
+    if (auto* sending = m_diagramView->getCard (shown.sendingCardIndex); sending != nullptr && m_transferShown)
+    {
+        m_sendingCard = sending;
+        sending->showSyncing (true);
+    }
+
     m_diagramView->addListener (this);
     m_diagramView->selectDevice (juce::jlimit (0, juce::jmax (0, m_diagramView->getNumCards() - 1), shown.cardIndex), force);
     resized();
@@ -289,7 +297,9 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
 
 void MainContentComponent::diagramViewChanged (DiagramView*)
 {
-    syncEnable (false);
+    if (! m_rebuildingSyncedDiagram)
+        syncEnable (false);
+
     releasePanels();
 
     const auto* card = m_diagramView != nullptr ? m_diagramView->getSelectedDevice() : nullptr;
