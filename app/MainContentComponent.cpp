@@ -288,6 +288,10 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
 
     m_diagramView->addListener (this);
     m_diagramView->selectDevice (juce::jlimit (0, juce::jmax (0, m_diagramView->getNumCards() - 1), shown.cardIndex), force);
+
+    for (int index = 0; index < juce::jmin (m_panels.size(), shown.panelPages.size()); ++index)
+        m_panels[index]->showPage (shown.panelPages[index]);
+
     resized();
 
     // Laid out: the view goes back to where it was, and then the least that shows the card.

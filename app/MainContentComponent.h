@@ -161,6 +161,7 @@ private:
         juce::Array<bool> locks; ///< each card's lock, by index
         juce::Point<int> viewPosition; ///< how far the diagram is scrolled
         int sendingCardIndex = -1; ///< the card whose transfer still goes out, or none
+        juce::Array<int> panelPages; ///< the page each setup panel shows, in tab order
     };
 
     /** Loads a working copy of the row's document and builds its diagram. */

@@ -134,7 +134,12 @@ MainContentComponent::DiagramShown MainContentComponent::diagramShown() const
         if (m_transferShown && m_diagramView->getCard (index) == m_sendingCard.getComponent())
             sendingCardIndex = index;
 
-    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition(), sendingCardIndex };
+    juce::Array<int> panelPages;
+
+    for (const auto* panel : m_panels)
+        panelPages.add (panel->getShownPage());
+
+    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition(), sendingCardIndex, panelPages };
 }
 
 bool MainContentComponent::confirmClose()
