@@ -201,8 +201,9 @@ void MainContentComponent::showRowSelected (int index)
 {
     const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
 
+    // The list scrolls the least that shows the row, as a click does.
     if (index >= 0)
-        m_listBox->selectRow (index, true, true);
+        m_listBox->selectRow (index, false, true);
     else
         m_listBox->deselectAllRows();
 }
