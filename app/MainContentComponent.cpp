@@ -201,8 +201,9 @@ void MainContentComponent::showRowSelected (int index)
 {
     const juce::ScopedValueSetter<bool> quietly (m_selectingQuietly, true);
 
+    // The list scrolls the least that shows the row, as a click does.
     if (index >= 0)
-        m_listBox->selectRow (index, true, true);
+        m_listBox->selectRow (index, false, true);
     else
         m_listBox->deselectAllRows();
 }
@@ -278,8 +279,20 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
     m_diagramView = std::make_unique<DiagramView> (m_application.get(), &*m_templates, EditableLabels | AddDeleteButtons, m_boxes);
     m_viewport->setViewedComponent (m_diagramView.get(), false);
     m_diagramView->setLocks (shown.locks);
+
+    // A transfer still going out shows on the card built in place of the one it sends.
+    if (auto* sending = m_diagramView->getCard (shown.sendingCardIndex); sending != nullptr && m_transferShown)
+    {
+        m_sendingCard = sending;
+        sending->showSyncing (true);
+    }
+
     m_diagramView->addListener (this);
     m_diagramView->selectDevice (juce::jlimit (0, juce::jmax (0, m_diagramView->getNumCards() - 1), shown.cardIndex), force);
+
+    for (int index = 0; index < juce::jmin (m_panels.size(), shown.panelPages.size()); ++index)
+        m_panels[index]->showPage (shown.panelPages[index]);
+
     resized();
 
     // Laid out: the view goes back to where it was, and then the least that shows the card.
@@ -289,7 +302,9 @@ void MainContentComponent::showDocument (const juce::XmlElement& document, bool 
 
 void MainContentComponent::diagramViewChanged (DiagramView*)
 {
-    syncEnable (false);
+    if (! m_rebuildingSyncedDiagram)
+        syncEnable (false);
+
     releasePanels();
 
     const auto* card = m_diagramView != nullptr ? m_diagramView->getSelectedDevice() : nullptr;

@@ -160,6 +160,8 @@ private:
         int cardIndex = 0; ///< the selected card
         juce::Array<bool> locks; ///< each card's lock, by index
         juce::Point<int> viewPosition; ///< how far the diagram is scrolled
+        int sendingCardIndex = -1; ///< the card whose transfer still goes out, or none
+        juce::Array<int> panelPages; ///< the page each setup panel shows, in tab order
     };
 
     /** Loads a working copy of the row's document and builds its diagram. */
@@ -196,6 +198,10 @@ private:
     /** Tells the user that the amplifier did not take the settings. */
     /** "Programming failed"; with why when the device was refused before anything was sent. */
     void showProgrammingFailed (const juce::String& whyNothingWasSent = {});
+    /** After the diagram was built again on the same document: synchronisation goes on with
+        the rebuilt selected card, its count of failures, last outcome and resend kept, when
+        that card still suits the connection it programs; otherwise it ends. */
+    void keepSyncThroughRebuild (bool unsentEdits);
     /** Starts one synchronisation transfer of a copy of the selected device. */
     void startSyncTransfer();
     /** Takes the outcome of the last synchronisation transfer: after a failure the device is
@@ -270,6 +276,7 @@ private:
     static constexpr int MaxSyncFailures = 3;
     int m_syncFailures = 0; ///< transfers failed in a row
     bool m_syncResendDue = false; ///< the amplifier may not hold what the window shows
+    bool m_rebuildingSyncedDiagram = false; ///< the cards are built again with synchronisation on
     DeviceDialogs m_deviceDialogs;
     PanelFactory m_panelFactory = makeSetupPanels;
     StepObserver m_stepObserver;

@@ -340,6 +340,29 @@ void MainContentComponent::syncEnable (bool on)
     updateDeviceButtons();
 }
 
+void MainContentComponent::keepSyncThroughRebuild (bool unsentEdits)
+{
+    auto* card = selectedCard();
+
+    // Only the connection that Program reached is synchronised: another one since, or a card it
+    // cannot take, ends synchronisation.
+    if (card == nullptr || ! m_com->IsCompatible (card->getDeviceInfo().getTypeId())
+        || m_com->GetConnectionNumber() != m_syncConnection)
+    {
+        syncEnable (false);
+        return;
+    }
+
+    // The rebuilt panels hold what the old ones did: nothing of theirs is new.
+    for (int call = 0; call < 4 && touched(); ++call)
+    {
+    }
+
+    m_syncResendDue = m_syncResendDue || unsentEdits;
+    card->setSyncMode (true);
+    updateDeviceButtons();
+}
+
 bool MainContentComponent::touched()
 {
     // Every panel is asked; a panel made of pages answers for one page per call.

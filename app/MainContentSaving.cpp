@@ -107,29 +107,20 @@ void MainContentComponent::saveCurrentApplication()
     // synchronised. The document is the same, only its file is new.
     const auto shown = diagramShown();
     const bool wasSyncing = m_syncEnabled;
-    const auto syncPasswordHash = m_syncPasswordHash;
-    const int syncConnection = m_syncConnection;
 
-    // A transfer under way ends on its own rather than cut short; what it did not carry yet
-    // goes at the next tick.
-    if (wasSyncing)
-        waitForThreadToExit (-1);
-
-    const bool unsent = wasSyncing && (touched() || m_syncResendDue || m_syncOutcome.load() == SyncOutcome::failed);
+    // A transfer under way sends its own copy: it finishes on its own while the cards are built
+    // again, and the rebuilt card shows it. Edits it does not carry go at the next tick.
+    const bool unsent = wasSyncing && touched();
 
     m_selectedRow = writtenRow;
     showRowSelected (writtenRow);
-    showDocument (*m_rows[writtenRow]->m_Xml, false, shown);
-
-    const auto* card = m_diagramView->getSelectedDevice();
-
-    if (wasSyncing && card != nullptr && m_com->IsCompatible (card->getDeviceInfo().getTypeId())
-        && m_com->GetConnectionNumber() == syncConnection)
     {
-        m_syncPasswordHash = syncPasswordHash;
-        syncEnable (true);
-        m_syncResendDue = unsent;
+        const juce::ScopedValueSetter<bool> keeping (m_rebuildingSyncedDiagram, wasSyncing);
+        showDocument (*m_rows[writtenRow]->m_Xml, false, shown);
     }
+
+    if (wasSyncing)
+        keepSyncThroughRebuild (unsent);
 }
 
 MainContentComponent::DiagramShown MainContentComponent::diagramShown() const
@@ -137,7 +128,18 @@ MainContentComponent::DiagramShown MainContentComponent::diagramShown() const
     if (m_diagramView == nullptr)
         return {};
 
-    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition() };
+    int sendingCardIndex = -1;
+
+    for (int index = 0; index < m_diagramView->getNumCards(); ++index)
+        if (m_transferShown && m_diagramView->getCard (index) == m_sendingCard.getComponent())
+            sendingCardIndex = index;
+
+    juce::Array<int> panelPages;
+
+    for (const auto* panel : m_panels)
+        panelPages.add (panel->getShownPage());
+
+    return { juce::jmax (0, m_diagramView->getSelectedIndex()), m_diagramView->getLocks(), m_viewport->getViewPosition(), sendingCardIndex, panelPages };
 }
 
 bool MainContentComponent::confirmClose()

@@ -27,6 +27,9 @@ public:
         its flag cleared, by a following call. To clear every flag, call until it answers false. */
     bool touched() override;
 
+    int getShownPage() const override { return m_Tabs.getSelected(); }
+    void showPage (int page) override { m_Tabs.select (page); }
+
     void selectionChanged (ControlTabs* tabs) override;
     void componentChanged (SetupComponent* sender) override;
 

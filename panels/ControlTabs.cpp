@@ -38,7 +38,14 @@ ControlTabs::Tabs ControlTabs::tabsFor (int width, int height)
 
 void ControlTabs::chooseAt (juce::Point<float> point)
 {
-    if (TabAreas::chooseAt (m_tabs, point, m_selected))
+    int chosen = m_selected;
+    TabAreas::chooseAt (m_tabs, point, chosen);
+    select (chosen);
+}
+
+void ControlTabs::select (int tab)
+{
+    if (juce::isPositiveAndBelow (tab, (int) numTabs) && std::exchange (m_selected, tab) != tab)
         m_listeners.call ([this] (Listener& listener)
                           { listener.selectionChanged (this); });
 

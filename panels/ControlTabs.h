@@ -39,6 +39,9 @@ public:
         choice changes; a point outside every tab changes nothing. */
     void chooseAt (juce::Point<float> point);
 
+    /** Chooses that tab, as a click on it does; one that does not exist changes nothing. */
+    void select (int tab);
+
     using Tabs = std::array<juce::Rectangle<float>, numTabs>;
 
     /** Where the tabs lie in a strip of that size: the middle one centred, the others 20 to

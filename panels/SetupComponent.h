@@ -42,6 +42,11 @@ public:
     /** Whether the panel was edited since the previous call; the call clears that. */
     virtual bool touched() = 0;
 
+    /** The page shown, for a panel made of pages (0 for the others). */
+    virtual int getShownPage() const { return 0; }
+    /** Shows that page, as choosing its tab does; one that does not exist changes nothing. */
+    virtual void showPage (int) {}
+
     /** A listener already registered, or a null one, is not added again. */
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

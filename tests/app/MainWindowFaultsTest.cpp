@@ -12,6 +12,7 @@
 #include "support/ConnectedAmplifier.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/MouseClicks.h"
 #include "support/PanelEdits.h"
 #include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -498,6 +499,68 @@ TEST_F (MainWindowSyncThreads, SavingWhileSynchronisedKeepsTheCardAndTheSynchron
     boxes.answer (noButton);
     EXPECT_TRUE (content.confirmClose());
     EXPECT_FALSE (content.isSyncEnabled());
+}
+
+TEST_F (MainWindowSyncThreads, WhateverComesBetweenFailedSynchronisationsTheThirdInARowEndsIt)
+{
+    enum class Between
+    {
+        nothing,
+        clickOnTheSelectedCard,
+        saveInTheList,
+        saveOutsideTheList
+    };
+
+    const struct
+    {
+        const char* what;
+        Between between;
+        const char* file;
+    } cases[] = {
+        { "nothing", Between::nothing, "" },
+        { "a click on the selected card", Between::clickOnTheSelectedCard, "" },
+        { "Save, which builds the diagram again", Between::saveInTheList, "Rooms.sapl" },
+        { "Save as a file the list does not show", Between::saveOutsideTheList, "Rooms.xml" },
+    };
+
+    connect();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        load ("Meeting Rooms");
+        programWithSynchronisation();
+        boxes.shown.clear();
+        amplifier.SetSilent (true);
+        editPanel();
+
+        tickAndWaitForTransfer(); // the edit; it fails
+        tickAndWaitForTransfer(); // sent again; it fails: two in a row
+
+        switch (c.between)
+        {
+            case Between::nothing:
+                break;
+            case Between::clickOnTheSelectedCard:
+                diagram().mouseUp (amplora::test::mouseClick (diagram(), selectedCard().getBounds().getCentre().toFloat()));
+                break;
+            case Between::saveInTheList:
+            case Between::saveOutsideTheList:
+                saveDialog.saveTo (applicationFolder().getChildFile (c.file));
+                content.saveCurrentApplication();
+                break;
+        }
+
+        ASSERT_TRUE (content.isSyncEnabled());
+        tickAndWaitForTransfer(); // sent again; it fails: the third in a row
+        content.timerCallback();
+
+        EXPECT_FALSE (content.isSyncEnabled()) << "the amplifier took nothing three times in a row, and the window still claims it in step";
+        EXPECT_EQ (boxes.titles().joinIntoString ("|"), "Synchronisation failed");
+
+        amplifier.SetSilent (false);
+        content.timerCallback();
+    }
 }
 
 TEST_F (MainWindowFaults, ALabelStillBeingTypedCountsWhenClosing)

@@ -7,6 +7,7 @@
 #include "app/MainContentComponent.h"
 #include "model/PasswordHash.h"
 #include "model/SharedInfo.h"
+#include "panels/ControlComponent.h"
 #include "support/ConnectedAmplifier.h"
 #include "support/PanelEdits.h"
 #include "support/ScriptedDeviceDialogs.h"
@@ -290,4 +291,87 @@ TEST_F (SaveRebuildThreads, DeletingACardShowsTheCardSelectedInItsPlace)
     ASSERT_EQ (diagram().getNumCards(), 5);
     ASSERT_EQ (diagram().getSelectedIndex(), 0);
     EXPECT_EQ (viewport().getViewPositionY(), 0);
+}
+
+TEST_F (SaveRebuildThreads, AfterSaveTheControlPanelShowsThePageItShowedBefore)
+{
+    openWindowOn ("Meeting Rooms");
+    auto& tabs = window->getTabSelector();
+    tabs.chooseAt (SetupTabSelector::boxesFor (tabs.getWidth(), tabs.getHeight())[(size_t) SetupTabSelector::controlTab].getCentre());
+
+    const auto pages = [this]() -> ControlTabs&
+    { return dynamic_cast<ControlComponent&> (*window->getPanels()[SetupTabSelector::controlTab]).getTabs(); };
+
+    const struct
+    {
+        const char* what;
+        int page;
+    } cases[] = {
+        { "GPI 1", ControlTabs::gpi1Tab },
+        { "GPI 2", ControlTabs::gpi2Tab },
+        { "GPO", ControlTabs::gpoTab },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        pages().chooseAt (ControlTabs::tabsFor (pages().getWidth(), pages().getHeight())[(size_t) c.page].getCentre());
+        ASSERT_EQ (pages().getSelected(), c.page);
+
+        save();
+
+        ASSERT_EQ (tabs.getSelected(), SetupTabSelector::controlTab);
+        EXPECT_EQ (pages().getSelected(), c.page) << "the page the user worked on is gone";
+    }
+}
+
+TEST_F (SaveRebuildThreads, AfterSaveTheListShowsTheRowItHighlights)
+{
+    openWindowOn ("Meeting Rooms");
+
+    // More applications than the list shows at once.
+    auto& list = window->getListBox();
+    while (window->getRows().size() * list.getRowHeight() < list.getHeight() + 2 * list.getRowHeight())
+        save();
+
+    const auto rowInSight = [&list] (int row)
+    { return list.getViewport()->getBounds().contains (list.getRowPosition (row, true)); };
+
+    const struct
+    {
+        const char* what;
+        bool promptedByAClick; // else Save
+    } cases[] = {
+        { "Save as a new file, the list scrolled to its end", false },
+        { "\"Yes\" to the question of a click on the lowest row in sight, saved as a new file", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.promptedByAClick)
+        {
+            list.getViewport()->setViewPosition (0, 0);
+            int lowest = list.getRowContainingPosition (10, list.getViewport()->getBottom() - 1);
+            if (! rowInSight (lowest))
+                --lowest;
+
+            // An edit, then a click on that row.
+            ASSERT_NE (amplora::test::editInputPreset (*window), "");
+            boxes.answer ("Yes");
+            saveDialog.saveTo (SharedInfo::GetApplicationDocFolder().getChildFile ("Prompted.sapl"));
+            list.selectRow (lowest);
+            ASSERT_EQ (window->getSelectedRow(), lowest + 1) << "the clicked row moved down one";
+        }
+        else
+        {
+            list.selectRow (window->getRows().size() - 1);
+            ASSERT_FALSE (rowInSight (0));
+            save();
+            ASSERT_EQ (window->getSelectedRow(), 0) << "the new file is listed first";
+        }
+
+        EXPECT_TRUE (rowInSight (window->getSelectedRow())) << "no row in sight is highlighted";
+    }
 }

@@ -3,6 +3,7 @@
 // that belong together, and the window never claims an amplifier it cannot know is in step.
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "app/ConnectionView.h"
 #include "app/MainContentComponent.h"
@@ -421,6 +422,57 @@ TEST_F (SyncStopThreads, SavingAfterAnAmplifierWasReplacedBetweenTwoTicksLeavesS
                                                    saveDialog.saveTo (SharedInfo::GetApplicationDocFolder().getChildFile ("Replaced by " + what));
                                                    window->saveCurrentApplication();
                                                    EXPECT_EQ (window->getApplication()->getChildElementAllSubText ("Title", {}), "Title") << "the saved document is shown"; });
+}
+
+TEST_F (SyncStopThreads, SavingWhileATransferGoesOutLeavesItToFinishOnItsOwnAndTheCardShowsIt)
+{
+    const struct
+    {
+        const char* what;
+        bool synchronised; // else "Sync Enabled" was clicked and the transfer goes on alone
+        const char* programText;
+    } cases[] = {
+        { "synchronised", true, "Sync Enabled" },
+        { "synchronisation switched off, the transfer still going out", false, "Sending..." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto [programmed, sending] = startSendingAnEdit();
+        holdTheTransferOpen();
+
+        if (! c.synchronised)
+            window->programSelectedDevice();
+
+        // A window that waits for the amplifier is let go after a while, and fails below.
+        juce::WaitableEvent looked;
+        std::thread letGo ([this, &looked]
+                           {
+                               looked.wait (3000);
+                               releaseTheTransfer(); });
+
+        saveDialog.saveTo (SharedInfo::GetApplicationDocFolder().getChildFile (juce::String ("Saved, ") + c.what + ".sapl"));
+        window->saveCurrentApplication();
+        ASSERT_EQ (window->getDiagramView()->getSelectedIndex(), 0);
+
+        EXPECT_TRUE (window->isThreadRunning()) << "Save held the window until the amplifier answered";
+        EXPECT_EQ (window->isSyncEnabled(), c.synchronised);
+        EXPECT_EQ (window->getProgramButton().getButtonText(), c.programText);
+        EXPECT_TRUE (card (0).isSyncing()) << "the card whose transfer goes out does not show it";
+        EXPECT_FALSE (card (1).isSyncing());
+
+        looked.signal();
+        letGo.join();
+        ASSERT_TRUE (window->waitForThreadToExit (10000));
+        window->timerCallback();
+        EXPECT_FALSE (card (0).isSyncing());
+        EXPECT_EQ (window->isSyncEnabled(), c.synchronised);
+        expectHolds (*sending);
+
+        window.reset();
+        unplug (amplifier);
+    }
 }
 
 TEST_F (SyncStopThreads, AClickOnTheSelectedCardLeavesGetSettingsAsTheWindowsRuleSays)
