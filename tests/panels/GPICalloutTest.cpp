@@ -157,6 +157,52 @@ TEST_F (GPICallout, LeavingSourceSelectorWithABoxOpenTakesTheBoxAndItsMatrixAway
     close (*shownCallout());
 }
 
+// A window the user has moved partly off the screen: each position's box still opens wholly
+// on the screen, where every point of its matrix can be reached.
+TEST_F (GPICallout, ABoxOfAWindowAtTheScreensEdgeStaysOnTheScreen)
+{
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<int> windowAt;
+    };
+
+    const Case cases[] = {
+        { "over the right edge, the page on the screen", { screen.getRight() - 400, screen.getY() + 100 } },
+        { "over the left edge, the page off the screen", { screen.getX() - 500, screen.getY() + 100 } },
+        { "over the bottom edge, the buttons on the screen", { screen.getX() + 100, screen.getBottom() - 300 } },
+        { "in the bottom right corner, the buttons on the screen", { screen.getRight() - 200, screen.getBottom() - 350 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        m_window.setTopLeftPosition (c.windowAt);
+        deliverAsyncNotifications (600); // a box opened as the window manager moves it is closed
+
+        for (int position = 1; position < 4; ++position)
+        {
+            SCOPED_TRACE (position);
+            juce::CallOutBox* box = nullptr;
+
+            for (int attempt = 0; attempt < 5 && box == nullptr; ++attempt)
+                box = open (position);
+
+            ASSERT_NE (box, nullptr);
+            EXPECT_TRUE (screen.contains (box->getScreenBounds()))
+                << "the box stands at " << box->getScreenBounds().toString() << " on a screen of " << screen.toString()
+                << ", its window at " << m_window.getScreenBounds().toString();
+            close (*box);
+        }
+    }
+
+    // Back where the window opened, as the next test's window will be.
+    m_window.setTopLeftPosition (100, 100);
+    deliverAsyncNotifications (600);
+}
+
 TEST_F (GPICallout, APageDeletedWhileItsBoxIsOpenIsLeftAlone)
 {
     ASSERT_NE (open (3), nullptr);
