@@ -2,6 +2,7 @@
 
 #include "panels/MatrixComponent.h"
 #include "widgets/ColourScheme.h"
+#include "widgets/ScreenArea.h"
 
 GPIPositionMatrices::GPIPositionMatrices (BinaryXmlWrapper& templates, DeviceInfo info)
     : m_templates (templates),
@@ -108,6 +109,11 @@ bool GPIPositionMatrices::open (int position, juce::Rectangle<int> target, juce:
         box = std::make_unique<juce::CallOutBox> (*matrix, target, nullptr);
         box->setLookAndFeel (&m_calloutLookAndFeel);
     }
+
+    // What the user sees of a window at the screen's edge may be smaller than the box: the
+    // box then keeps to the window's display, wholly on the screen.
+    if (fitIn.getWidth() < box->getWidth() || fitIn.getHeight() < box->getHeight())
+        fitIn = ScreenArea::displayAreaFor (fitIn);
 
     box->updatePosition (target, fitIn);
     box->setVisible (true);

@@ -26,7 +26,10 @@ void runAgainThrough (const juce::StringArray& launcher)
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
 
     juce::StringArray command (launcher);
-    command.addArray ({ "env", juce::String (runAgainVariable) + "=1", self, "--gtest_filter=" + name });
+    // Through a shell that waits for it: the framework reads a process killed by a signal (a
+    // crash, or a sanitizer's abort at exit) as exit code 0; the shell turns it into 128 + the
+    // signal's number.
+    command.addArray ({ "env", juce::String (runAgainVariable) + "=1", "bash", "-c", "\"$@\"; exit $?", "run-again", self, "--gtest_filter=" + name });
 
     juce::ChildProcess child;
 

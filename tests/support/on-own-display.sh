@@ -35,8 +35,17 @@ openbox >/dev/null 2>&1 &
 manager=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
 
-"$@"
+# However the launcher ends, the server and the window manager end with it; a signal is
+# passed on to the command first.
+command=
+trap 'kill "$manager" "$server" ${command:+"$command"} 2>/dev/null' EXIT
+trap 'kill -TERM ${command:+"$command"} 2>/dev/null; exit 143' TERM
+trap 'kill -HUP ${command:+"$command"} 2>/dev/null; exit 129' HUP
+trap 'kill -INT ${command:+"$command"} 2>/dev/null; exit 130' INT
+
+"$@" &
+command=$!
+wait "$command"
 status=$?
-kill "$manager" "$server" 2>/dev/null
-wait 2>/dev/null
+command=
 exit "$status"
