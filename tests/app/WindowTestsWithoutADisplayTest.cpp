@@ -32,9 +32,10 @@ TEST (WindowTestsWithoutADisplay, SkipRatherThanCrashWhenDisplayNamesNoServer)
         const auto output = child.readAllProcessOutput();
         ASSERT_TRUE (child.waitForProcessToFinish (60000));
 
-        // A crash reads as exit code 0: only gtest's own summary says that the test skipped.
-        EXPECT_TRUE (child.getExitCode() == 0 && output.contains ("[  SKIPPED ] 1 test"))
-            << "it did not skip; its last lines:\n"
-            << output.substring (juce::jmax (0, output.length() - 400));
+        // A crash reads as exit code 0: only gtest's own summary says that the test skipped
+        // (a text this test must not print itself: ctest would take it for a skip).
+        const bool skipped = child.getExitCode() == 0 && output.contains (juce::String ("[  SKIPPED") + " ] 1 test");
+        EXPECT_TRUE (skipped) << "it did not skip; its last lines:\n"
+                              << output.substring (juce::jmax (0, output.length() - 400));
     }
 }
