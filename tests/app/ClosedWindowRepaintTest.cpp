@@ -8,6 +8,7 @@
 #include "support/ModalScript.h"
 #include "support/ScreenPixels.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 #include "support/XKeyboard.h"
 
 #include <optional>
@@ -232,8 +233,7 @@ int closeOnABusyMachine (const ClosingCase& closing, int round, AmploraApplicati
 
 TEST (ClosedWindowRepaint, TheMainWindowShowsItselfAgainWhereAMenuOrDialogClosedOnABusyMachine)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;

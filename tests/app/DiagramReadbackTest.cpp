@@ -6,6 +6,7 @@
 
 #include "app/DiagramView.h"
 #include "model/PasswordHash.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ConnectedAmplifier;
 using amplora::test::SimulatedAmplifier;
@@ -128,8 +129,7 @@ TEST (DiagramReadback, TheViewsListenersHearWhenAReadbackStarts)
 
 TEST (DiagramReadback, ALockedDeviceReadsBackThroughTheLinkAndThePasswordDialog)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     SimulatedAmplifier amplifier (ConnectedAmplifier::CatalogueProduct (4)); // a "KORVA M"
     amplifier.SetRevision (778);

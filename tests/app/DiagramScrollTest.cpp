@@ -5,6 +5,7 @@
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ModalScript;
 
@@ -51,8 +52,7 @@ bool isWhollyShown (juce::Viewport& viewport, juce::Component& component)
 
 TEST (DiagramScroll, ACardAddedWithThePlusButtonIsScrolledWhollyIntoViewWithPlusAndDelete)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;

@@ -7,6 +7,7 @@
 #include "support/XmlText.h"
 
 #include "app/DiagramView.h"
+#include "support/WindowManager.h"
 
 using amplora::test::oneLine;
 using amplora::test::parseXml;
@@ -241,8 +242,7 @@ TEST_F (DiagramViewTest, AddWithADismissedMenuOrBadIdDoesNothing)
 
 TEST_F (DiagramViewTest, TheAddMenuAddsTheModelChosenInIt)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     using amplora::test::ModalScript;
     const amplora::test::ScopedDesktopLock desktop;

@@ -19,6 +19,7 @@
 #include "support/ScriptedSaveDialog.h"
 #include "support/SimulatedUsbBus.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ConnectedAmplifier;
 using amplora::test::ModalScript;
@@ -224,8 +225,7 @@ TEST_F (MainWindowFaults, CancellingTheSavePromptKeepsTheWindowTheRowAndTheEdits
 
 TEST (MainWindowFaultsOnScreen, EscapeOrClosingTheRealSavePromptKeepsEverything)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;

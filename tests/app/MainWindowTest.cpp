@@ -7,13 +7,13 @@
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ModalScript;
 
 TEST (MainWindow, StartsShowsTheFactoryRowsLoadsOneSavesItAndDeletesIt)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
@@ -77,8 +77,7 @@ TEST (MainWindow, StartsShowsTheFactoryRowsLoadsOneSavesItAndDeletesIt)
 
 TEST (MainWindow, CloseIsIgnoredWhileADialogRunsAndOtherwiseOffersToSave)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;

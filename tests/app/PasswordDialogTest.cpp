@@ -2,6 +2,7 @@
 
 #include "app/PasswordDialog.h"
 #include "support/Snapshots.h"
+#include "support/WindowManager.h"
 
 #include <functional>
 #include <optional>
@@ -175,8 +176,7 @@ const Step stillOpen = [] (PasswordDialog& d)
 
 TEST (PasswordDialog, AsksInARealWindow)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     struct Case
     {

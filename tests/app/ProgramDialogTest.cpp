@@ -6,6 +6,7 @@
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/Snapshots.h"
+#include "support/WindowManager.h"
 #include "support/XKeyboard.h"
 
 namespace
@@ -148,8 +149,7 @@ TEST (ProgramDialog, OkOutsideADialogWindowIsHarmless)
 
 TEST (ProgramDialog, RealWindowAnswersReturnSpaceAndEscape)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     struct Case

@@ -4,6 +4,7 @@
 #include "app/AmploraApplication.h"
 #include "support/DesktopLock.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 namespace
 {
@@ -46,8 +47,7 @@ TEST (ProgramStart, WithoutADisplayItSaysSoInOneLineAndFails)
 
 TEST (MainWindow, OpensTitledAmploraAndClosesCleanly)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;

@@ -10,6 +10,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ScopedTemporaryHome;
 using amplora::test::ScriptedMessageBoxes;
@@ -260,8 +261,7 @@ TEST_F (SaveFileDialogTest, LaysOutItsFieldsDownTheDialogAndTheButtonsInTheBar)
 
 TEST (SaveFileDialog, ChooserClosedByTheWindowManagerCancels)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const ScopedTemporaryHome home;
     bool closed = false;

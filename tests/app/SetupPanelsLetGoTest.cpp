@@ -16,6 +16,7 @@
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 #include <malloc.h>
 
@@ -119,8 +120,7 @@ juce::MemoryBlock emptyPresetWords()
 
 TEST (SetupPanelsLetGo, EveryPathThatReplacesOrRemovesTheShownDeviceBuildsThePanelsAnew)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     struct Path
     {

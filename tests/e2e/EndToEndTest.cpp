@@ -23,6 +23,7 @@
 #include "support/PanelEdits.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ConnectedAmplifier;
 using amplora::test::ModalScript;
@@ -58,8 +59,7 @@ class EndToEnd : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display";
+        AMPLORA_SKIP_WITHOUT_DISPLAY();
 
         amplifier.SetSerialNumber (serialNumber);
         window = std::make_unique<AmploraApplication::MainWindow>();

@@ -8,6 +8,7 @@
 #include "support/ModalScript.h"
 #include "support/ScriptedEqDialog.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ModalScript;
 
@@ -756,8 +757,7 @@ TEST_F (EQDialogTest, OkAndCancelEndTheWindowAroundIt)
 
 TEST_F (EQDialogTest, RealWindowFollowsEditsWhileModalAndEndsWithOkOrCancel)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     auto dialog = makeDialog (EQDialog::inputMode);

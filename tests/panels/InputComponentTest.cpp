@@ -9,6 +9,7 @@
 #include "support/ScriptedEqDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ModalScript;
 
@@ -484,8 +485,7 @@ TEST_F (InputPanel, OkKeepsACustomEqsNameAndTheDocumentUnlessTheUserChangedIt)
 
 TEST_F (InputPanel, RealDialogWindowFollowsEditsAndEndsWithOkOrCancel)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     build (korvaM);

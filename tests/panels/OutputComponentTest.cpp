@@ -7,6 +7,7 @@
 #include "support/ScriptedEqDialog.h"
 #include "support/Snapshots.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 using amplora::test::ModalScript;
 
@@ -362,8 +363,7 @@ TEST (OutputComponent, OkKeepsACustomEqsNameAndTheDocumentUnlessTheUserChangedIt
 
 TEST (OutputComponent, CustomRunsTheRealDialogWhichTheDeviceFollowsUntilOkOrCancel)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     Panel p (korva);
@@ -408,8 +408,7 @@ TEST (OutputComponent, CustomRunsTheRealDialogWhichTheDeviceFollowsUntilOkOrCanc
 
 TEST (OutputComponent, TheRealDialogsOkOnAnUntouchedCustomEqKeepsItAsItWas)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display with a window manager";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     Panel p (korva, [] (juce::XmlElement& device)

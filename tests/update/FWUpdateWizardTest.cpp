@@ -3,6 +3,7 @@
 #include "WizardDriver.h"
 #include "device/AmploraCom.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/WindowManager.h"
 #include "update/FirmwareUpdateDialog.h"
 
 #include <thread>
@@ -83,7 +84,7 @@ void closeWindow (FWUpdateWizard& wizard)
 
 bool hasDisplay()
 {
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+    return amplora::test::hasDisplay();
 }
 
 #define SKIP_WITHOUT_DISPLAY() \

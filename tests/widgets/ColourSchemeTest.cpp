@@ -2,6 +2,7 @@
 
 #include "support/Pixels.h"
 #include "support/Snapshots.h"
+#include "support/WindowManager.h"
 #include "widgets/ColourScheme.h"
 
 namespace
@@ -169,8 +170,7 @@ TEST (Snapshots, DefaultLook)
 
 TEST (Snapshots, MessageBoxInTheDefaultLook)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "an AlertWindow goes on the desktop: needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     juce::AlertWindow box ("Delete Device", "Do you really want to delete the selected device?", juce::MessageBoxIconType::QuestionIcon);
     box.addButton ("Yes", 1);

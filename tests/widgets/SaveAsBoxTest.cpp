@@ -3,6 +3,7 @@
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 #include "widgets/SaveAsBox.h"
 
 using amplora::test::ModalScript;
@@ -34,8 +35,7 @@ juce::String pathBoxText (juce::FileBrowserComponent& browser)
 
 TEST (SaveAsBox, PathTypedIntoItsPathBoxIsTakenAsTheUserMeansIt)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
@@ -109,8 +109,7 @@ TEST (SaveAsBox, PathTypedIntoItsPathBoxIsTakenAsTheUserMeansIt)
 
 TEST (SaveAsBox, AsksBeforeAnExistingFileIsReplaced)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
@@ -133,8 +132,7 @@ TEST (SaveAsBox, AsksBeforeAnExistingFileIsReplaced)
 
 TEST (SaveAsBox, APathTypedIntoTheNameBoxNeedsAnExistingFolder)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
