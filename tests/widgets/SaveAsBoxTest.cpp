@@ -206,3 +206,62 @@ TEST (SaveAsBox, APathTypedIntoTheNameBoxNeedsAnExistingFolder)
         }
     }
 }
+
+TEST (SaveAsBox, ANameTypedIntoTheNameBoxIsTakenAsTheUserMeansIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.createDirectory());
+
+    // Built by hand: File::getChildFile would read the "~" as a home folder.
+    const auto inBase = [&base] (const char* name)
+    { return juce::File (base.getFullPathName() + "/" + name); };
+
+    const struct
+    {
+        juce::String typed;
+        bool pressSave; // else Return in the name box
+        juce::File chosen; // File() when the box must report a missing folder and stay open
+    } cases[] = {
+        { "~Draft.sapl", true, inBase ("~Draft.sapl") },
+        { "~Draft.sapl", false, inBase ("~Draft.sapl") },
+        { "~ old hall.sapl", true, inBase ("~ old hall.sapl") },
+        // A folder typed with its closing slash, as the path box takes it.
+        { "Old/", true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed + (c.pressSave ? " and Save" : " and Return"));
+        bool reported = false;
+
+        // Whatever the box reports is noted, and then the box is left: the test never hangs.
+        ModalScript user ({ ModalScript::onWindow (SaveAsBox::title, [&c] (juce::Component& box)
+                                                   {
+                                                       auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                       auto* nameBox = ModalScript::find<juce::TextEditor> (browser);
+                                                       nameBox->setText (c.typed, true);
+
+                                                       if (c.pressSave)
+                                                           ModalScript::findButton (box, "Save")->triggerClick();
+                                                       else
+                                                           nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
+                            ModalScript::onWindow ("Folder not found", [&reported] (juce::Component& report)
+                                                   {
+                                                       reported = true;
+                                                       ModalScript::findButton (report, "OK")->triggerClick();
+
+                                                       if (auto* box = juce::ModalComponentManager::getInstance()->getModalComponent (1))
+                                                           box->exitModalState (0); }) },
+                          5000);
+
+        const auto chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+
+        EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
+        EXPECT_EQ (reported, c.chosen == juce::File()) << "\"Folder not found\" shown";
+    }
+}
