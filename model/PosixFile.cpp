@@ -1,5 +1,7 @@
 #include "model/PosixFile.h"
 
+#include "model/FileNames.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -124,12 +126,6 @@ juce::File Sibling (const juce::File& file, const juce::String& prefix, const ju
     while (name.isNotEmpty() && (prefix + name + suffix).getNumBytesAsUTF8() > limit)
         name = name.dropLastCharacters (1);
 
-    return ChildOf (folder, prefix + name + suffix);
-}
-
-juce::File ChildOf (const juce::File& folder, const juce::String& name)
-{
-    // Not File::getChildFile, which takes a name starting with "~" for a home folder.
-    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+    return FileNames::ChildOf (folder, prefix + name + suffix);
 }
 } // namespace PosixFile

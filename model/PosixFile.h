@@ -56,7 +56,4 @@ size_t MaxNameLength (const juce::File& folder);
 /** A file beside this one, named prefix + its name + suffix, its name shortened where that
     would be longer than the folder allows. */
 juce::File Sibling (const juce::File& file, const juce::String& prefix, const juce::String& suffix);
-
-/** The file of this name in the folder, whatever the name's first character. */
-juce::File ChildOf (const juce::File& folder, const juce::String& name);
 } // namespace PosixFile

@@ -1,5 +1,6 @@
 #include "model/UserFileWriter.h"
 
+#include "model/FileNames.h"
 #include "model/FileReplacement.h"
 #include "model/XmlEncoder.h"
 
@@ -23,7 +24,7 @@ std::optional<juce::File> resolveLinks (juce::File file)
         if (! file.isSymbolicLink())
             return file;
 
-        file = file.getLinkedTarget();
+        file = FileNames::LinkedTarget (file);
     }
 
     return std::nullopt;
