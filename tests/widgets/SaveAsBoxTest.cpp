@@ -2,8 +2,12 @@
 
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/MouseClicks.h"
 #include "support/TestSupport.h"
 #include "widgets/SaveAsBox.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 using amplora::test::ModalScript;
 
@@ -263,5 +267,136 @@ TEST (SaveAsBox, ANameTypedIntoTheNameBoxIsTakenAsTheUserMeansIt)
 
         EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
         EXPECT_EQ (reported, c.chosen == juce::File()) << "\"Folder not found\" shown";
+    }
+}
+
+TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTyped)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+
+    // Built by hand: File::getChildFile would read the "~" as a home folder.
+    const auto inBase = [&base] (const juce::String& name)
+    { return juce::File (base.getFullPathName() + "/" + name); };
+
+    ASSERT_TRUE (inBase ("~old").createDirectory());
+    ASSERT_TRUE (inBase ("~Hall.sapl").replaceWithText ("x"));
+
+    // A name JUCE reads as the home folder of a user of this machine: this one's.
+    const auto* account = ::getpwuid (::geteuid());
+    ASSERT_NE (account, nullptr);
+    const auto userName = "~" + juce::String (account->pw_name);
+    ASSERT_TRUE (juce::File (account->pw_dir).isDirectory()) << "the folder JUCE would show";
+
+    using Act = std::function<void (juce::FileListComponent&, juce::TextEditor & nameBox, juce::Component & box)>;
+
+    const auto rowOf = [] (juce::FileListComponent& list, const juce::String& name)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+
+        for (int row = 0; list.directoryContentsList.getFileInfo (row, info); ++row)
+            if (info.filename == name)
+                return row;
+
+        return -1;
+    };
+
+    const auto pick = [rowOf] (const juce::String& name, bool twice) -> Act
+    {
+        return [=] (juce::FileListComponent& list, juce::TextEditor&, juce::Component&)
+        {
+            auto* item = list.getComponentForRowNumber (rowOf (list, name));
+            ASSERT_NE (item, nullptr);
+            item->mouseDown (amplora::test::mouseClick (*item, {}));
+
+            if (twice)
+                item->mouseDoubleClick (amplora::test::mouseClick (*item, {}));
+        };
+    };
+
+    const auto type = [userName] (bool pressSave) -> Act
+    {
+        return [=] (juce::FileListComponent&, juce::TextEditor& nameBox, juce::Component& box)
+        {
+            nameBox.setText (userName, true);
+
+            if (pressSave)
+                ModalScript::findButton (box, "Save")->triggerClick();
+            else
+                nameBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        };
+    };
+
+    const struct
+    {
+        const char* what;
+        Act act;
+        bool replaces; // the box asks before replacing the file
+        juce::File chosen; // File(): the box stays open, showing the folder below
+        juce::File shown;
+        juce::String nameText; // what the name box holds then
+    } cases[] = {
+        { "a listed file clicked", pick ("~Hall.sapl", false), false, {}, base, "~Hall.sapl" },
+        { "a listed file double-clicked", pick ("~Hall.sapl", true), true, inBase ("~Hall.sapl"), {}, {} },
+        { "a listed folder double-clicked", pick ("~old", true), false, {}, inBase ("~old"), "Start.sapl" },
+        { "a user's name typed, and Save", type (true), false, inBase (userName), {}, {} },
+        { "a user's name typed, and Return", type (false), false, inBase (userName), {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::File shown;
+        juce::String nameText;
+
+        std::vector<ModalScript::Step> steps { { "the box listing the folder",
+                                                 [] (juce::Component& box)
+                                                 {
+                                                     auto* list = ModalScript::find<juce::FileListComponent> (box);
+                                                     return ModalScript::titleOf (box) == SaveAsBox::title && list != nullptr
+                                                            && ! list->directoryContentsList.isStillLoading()
+                                                            && list->directoryContentsList.getNumFiles() >= 2;
+                                                 },
+                                                 [&c] (juce::Component& box)
+                                                 {
+                                                     auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                     c.act (*ModalScript::find<juce::FileListComponent> (box), *ModalScript::find<juce::TextEditor> (browser), box);
+                                                 } } };
+
+        if (c.replaces)
+            steps.push_back (ModalScript::clickIn ("File already exists", "Overwrite"));
+
+        if (c.chosen == juce::File())
+            steps.push_back (ModalScript::onWindow (SaveAsBox::title, [&] (juce::Component& box)
+                                                    {
+                                                        auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                        shown = browser.getRoot();
+                                                        nameText = ModalScript::find<juce::TextEditor> (browser)->getText();
+                                                        box.exitModalState (0); }));
+
+        ModalScript user (std::move (steps), 5000);
+
+        // A box left open where it should have closed is closed in the end: the test never hangs.
+        const auto waiting = std::make_shared<bool> (true);
+        juce::Timer::callAfterDelay (8000, [waiting]
+                                     {
+                                         if (auto* box = juce::Component::getCurrentlyModalComponent(); *waiting && box != nullptr)
+                                             box->exitModalState (0); });
+
+        const auto chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+        *waiting = false;
+
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
+
+        if (c.chosen == juce::File())
+        {
+            EXPECT_EQ (shown.getFullPathName(), c.shown.getFullPathName());
+            EXPECT_EQ (nameText, c.nameText);
+        }
     }
 }
