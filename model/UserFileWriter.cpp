@@ -112,7 +112,7 @@ UserFileWriter::Outcome UserFileWriter::WriteCopy (const juce::MemoryBlock& byte
     if (::stat (original.getFullPathName().toRawUTF8(), &info) != 0)
         return { FileReplacement::ReasonFor (errno) };
 
-    return FileReplacement::WriteCopy (bytes, copy, info);
+    return FileReplacement::WriteCopy (bytes, copy, original, info);
 }
 
 bool UserFileWriter::IsReadOnly (const juce::File& target)

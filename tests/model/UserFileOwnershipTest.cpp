@@ -372,6 +372,8 @@ TEST_F (UserFileOwnershipTest, WhoMayReadAFileIsTheSameAfterASaveOrInItsCopy)
         { "Ann saves her file Eve may not read", annInTeam, false, false },
         { "root copies a file Eve may not read", std::nullopt, true, false },
         { "Bob copies a file Eve may not read", bob(), true, false },
+        { "root copies a file that names Carol", std::nullopt, true, true },
+        { "Bob copies Ann's file that names Carol", bob(), true, true },
     };
 
     int folderNumber = 0;
@@ -410,5 +412,64 @@ TEST_F (UserFileOwnershipTest, WhoMayReadAFileIsTheSameAfterASaveOrInItsCopy)
         EXPECT_EQ (as (reader, [&written]
                        { return readability (written); }),
                    expected);
+    }
+}
+
+TEST_F (UserFileOwnershipTest, WhereTheFileSystemKeepsNoAccessListsSavesAndCopiesAreAsBefore)
+{
+    // ramfs keeps no extended attributes at all: there is no list to read, give or take away.
+    const auto disk = m_root.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+
+    const struct
+    {
+        const char* what;
+        std::optional<Identity> saver;
+        bool copy; // else the file is saved
+        juce::String written; // owner, group and mode of what was written
+        const char* how; // a save renames a new file over the old one, or writes the same file
+    } cases[] = {
+        { "root saves Ann's file", std::nullopt, false, owners (m_ann, m_team, 0660), "a new file" },
+        { "Ann saves her file", Identity { m_ann, m_ann, { m_team } }, false, owners (m_ann, m_team, 0660), "a new file" },
+        { "Bob saves Ann's file", bob(), false, owners (m_ann, m_team, 0660), "the same file" },
+        { "root copies Ann's file", std::nullopt, true, owners (m_ann, m_team, 0660), "the same file" },
+        { "Bob copies Ann's file", bob(), true, owners (m_bob, m_team, 0660), "the same file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto report = runInChild ([&]() -> juce::String
+                                        {
+                                            if (const auto failed = amplora::test::mountPrivate (disk, "ramfs", "mode=0755"); failed.isNotEmpty())
+                                                return failed;
+
+                                            const auto folder = disk.getChildFile ("shared");
+                                            const auto file = folder.getChildFile ("Hall.sapl");
+                                            const auto written = c.copy ? folder.getChildFile ("Hall.old") : file;
+
+                                            if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
+                                                || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0660))
+                                                return "could not set the disk up";
+
+                                            struct stat before, after;
+                                            ::stat (file.getFullPathName().toRawUTF8(), &before);
+
+                                            if (c.saver.has_value())
+                                                if (const auto failed = amplora::test::becomeUser (*c.saver); failed.isNotEmpty())
+                                                    return failed;
+
+                                            const auto outcome = c.copy ? UserFileWriter::WriteCopy (bytesOf ("the original"), written, file)
+                                                                        : UserFileWriter::WriteBytes (bytesOf ("the new content"), file);
+                                            ::stat (file.getFullPathName().toRawUTF8(), &after);
+
+                                            return (outcome == UserFileWriter::Result::written ? "written" : UserFileWriter::DescribeFailure (outcome))
+                                                   + "|" + written.loadFileAsString()
+                                                   + "|" + ownerAndMode (written)
+                                                   + "|" + namesIn (folder)
+                                                   + "|" + (after.st_ino == before.st_ino ? "the same file" : "a new file"); });
+
+        EXPECT_EQ (report, "written|" + juce::String (c.copy ? "the original" : "the new content") + "|" + c.written + "|" + (c.copy ? "Hall.old, Hall.sapl" : "Hall.sapl") + "|" + c.how);
     }
 }
