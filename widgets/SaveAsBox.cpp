@@ -198,6 +198,36 @@ void followNameBox (ChooserBrowser& browser, juce::Component& box)
         browser.setFileName (file.getFileName());
     }
 }
+/** "New Folder": the box's own prompt makes the folder with File::getChildFile, so "~new" was
+    made wherever the program runs, and "~backup" was taken for the home of the user "backup"
+    (which exists: nothing made, nothing said). This one makes the folder in the folder shown,
+    and keeps its prompt above the box. */
+void createNewFolder (juce::FileBrowserComponent& browser, juce::Component& box)
+{
+    const auto parent = browser.getRoot();
+
+    if (! parent.isDirectory())
+        return;
+
+    juce::AlertWindow prompt ("New Folder", "Please enter the name for the folder", juce::MessageBoxIconType::NoIcon, &box);
+    prompt.addTextEditor ("Folder Name", {}, {}, false);
+    prompt.addButton ("Create Folder", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    prompt.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (ModalWindow::runModal (prompt, &box) == 0)
+        return;
+
+    prompt.setVisible (false);
+    const auto name = juce::File::createLegalFileName (prompt.getTextEditorContents ("Folder Name"));
+
+    if (name.isEmpty())
+        return;
+
+    if (! FileNames::ChildOf (parent, name).createDirectory())
+        ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "New Folder", "Couldn't create the folder!", { "OK" }, &box);
+
+    browser.refresh();
+}
 } // namespace
 
 namespace SaveAsBox
@@ -215,6 +245,11 @@ juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
 
     browser.getNameBox().onReturnKey = [&browser, &box]
     { followNameBox (browser, box); };
+
+    if (auto* newFolder = findChild<juce::TextButton> (box, [] (juce::TextButton& b)
+                                                       { return b.getButtonText() == "New Folder"; }))
+        newFolder->onClick = [&browser, &box]
+        { createNewFolder (browser, box); };
 
     const auto verb = browser.getActionVerb();
 

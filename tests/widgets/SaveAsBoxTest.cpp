@@ -28,6 +28,28 @@ void typeIntoPathBox (juce::FileBrowserComponent& browser, const juce::String& t
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 }
 
+/** Closes every modal window still open after a while, unless it goes first: a box left open
+    where it should have closed fails the test instead of hanging it. */
+class CloseWhatStaysOpen
+{
+public:
+    explicit CloseWhatStaysOpen (int milliseconds)
+    {
+        juce::Timer::callAfterDelay (milliseconds, [waiting = m_waiting]
+                                     {
+                                         for (int i = 0; *waiting && i < 5; ++i)
+                                             if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                                                 modal->exitModalState (0); });
+    }
+
+    ~CloseWhatStaysOpen() { *m_waiting = false; }
+
+private:
+    std::shared_ptr<bool> m_waiting = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (CloseWhatStaysOpen)
+};
+
 juce::String pathBoxText (juce::FileBrowserComponent& browser)
 {
     auto* pathBox = ModalScript::find<juce::ComboBox> (browser, [] (juce::ComboBox& box)
@@ -379,16 +401,12 @@ TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTy
                                                         box.exitModalState (0); }));
 
         ModalScript user (std::move (steps), 5000);
+        juce::File chosen;
 
-        // A box left open where it should have closed is closed in the end: the test never hangs.
-        const auto waiting = std::make_shared<bool> (true);
-        juce::Timer::callAfterDelay (8000, [waiting]
-                                     {
-                                         if (auto* box = juce::Component::getCurrentlyModalComponent(); *waiting && box != nullptr)
-                                             box->exitModalState (0); });
-
-        const auto chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
-        *waiting = false;
+        {
+            const CloseWhatStaysOpen guard (8000);
+            chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+        }
 
         EXPECT_TRUE (user.isFinished()) << user.failure;
         EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
@@ -398,5 +416,56 @@ TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTy
             EXPECT_EQ (shown.getFullPathName(), c.shown.getFullPathName());
             EXPECT_EQ (nameText, c.nameText);
         }
+    }
+}
+
+TEST (SaveAsBox, ANewFolderIsMadeInTheFolderShownWhateverItsName)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.createDirectory());
+
+    // The second is a name JUCE reads as the home folder of a user of this machine.
+    const auto* account = ::getpwuid (::geteuid());
+    ASSERT_NE (account, nullptr);
+
+    for (const auto& name : { juce::String ("~new"), "~" + juce::String (account->pw_name), juce::String ("Projects") })
+    {
+        SCOPED_TRACE (name);
+        bool listed = false;
+
+        ModalScript user ({ ModalScript::clickIn (SaveAsBox::title, "New Folder"),
+                            ModalScript::onWindow ("New Folder", [&name] (juce::Component& prompt)
+                                                   {
+                                                       ModalScript::find<juce::TextEditor> (prompt)->setText (name, true);
+                                                       ModalScript::findButton (prompt, "Create Folder")->triggerClick(); }),
+                            { "the new folder listed",
+                              [&name] (juce::Component& box)
+                              {
+                                  auto* list = ModalScript::find<juce::FileListComponent> (box);
+                                  juce::DirectoryContentsList::FileInfo info;
+
+                                  for (int row = 0; list != nullptr && list->directoryContentsList.getFileInfo (row, info); ++row)
+                                      if (info.filename == name)
+                                          return true;
+
+                                  return false;
+                              },
+                              [&listed] (juce::Component& box)
+                              {
+                                  listed = true;
+                                  box.exitModalState (0);
+                              } } },
+                          5000);
+        const CloseWhatStaysOpen guard (8000);
+
+        EXPECT_EQ (SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl"), juce::File());
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_TRUE (juce::File (base.getFullPathName() + "/" + name).isDirectory());
+        EXPECT_TRUE (listed);
     }
 }
