@@ -30,24 +30,21 @@ void typeIntoPathBox (juce::FileBrowserComponent& browser, const juce::String& t
 
 /** Closes every modal window still open after a while, unless it goes first: a box left open
     where it should have closed fails the test instead of hanging it. */
-class CloseWhatStaysOpen
+class CloseWhatStaysOpen final : private juce::Timer
 {
 public:
-    explicit CloseWhatStaysOpen (int milliseconds)
-    {
-        juce::Timer::callAfterDelay (milliseconds, [waiting = m_waiting]
-                                     {
-                                         for (int i = 0; *waiting && i < 5; ++i)
-                                             if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                                                 modal->exitModalState (0); });
-    }
-
-    ~CloseWhatStaysOpen() { *m_waiting = false; }
+    explicit CloseWhatStaysOpen (int milliseconds) { startTimer (milliseconds); }
+    ~CloseWhatStaysOpen() override { stopTimer(); }
 
 private:
-    std::shared_ptr<bool> m_waiting = std::make_shared<bool> (true);
+    void timerCallback() override
+    {
+        stopTimer();
 
-    JUCE_DECLARE_NON_COPYABLE (CloseWhatStaysOpen)
+        for (int i = 0; i < 5; ++i)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+    }
 };
 
 juce::String pathBoxText (juce::FileBrowserComponent& browser)
