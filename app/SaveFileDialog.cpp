@@ -1,6 +1,7 @@
 #include "app/SaveFileDialog.h"
 
 #include "app/BottomBar.h"
+#include "model/FileNames.h"
 #include "model/SharedInfo.h"
 #include "model/XmlHelper.h"
 #include "widgets/ModalWindow.h"
@@ -120,7 +121,7 @@ juce::File SaveFileDialog::initialFileFor (const juce::String& title)
     if (name.isEmpty() || name.startsWithChar ('.'))
         name = "Untitled" + name;
 
-    return SharedInfo::GetApplicationDocFolder().getChildFile (name + "." + SharedInfo::ApplFileExt);
+    return FileNames::ChildOf (SharedInfo::GetApplicationDocFolder(), name + "." + SharedInfo::ApplFileExt);
 }
 
 juce::File SaveFileDialog::targetFor (const juce::File& chosen)
@@ -128,11 +129,11 @@ juce::File SaveFileDialog::targetFor (const juce::File& chosen)
     const auto suffix = chosen.getFileExtension().substring (1);
 
     if (suffix.isEmpty())
-        return chosen.withFileExtension (SharedInfo::ApplFileExt);
+        return FileNames::WithExtension (chosen, SharedInfo::ApplFileExt);
 
     // Digits after the last dot are a version number ("Hall v1.5"), not an extension.
     if (suffix.containsOnly ("0123456789"))
-        return chosen.getSiblingFile (chosen.getFileName() + "." + SharedInfo::ApplFileExt);
+        return FileNames::SiblingOf (chosen, chosen.getFileName() + "." + SharedInfo::ApplFileExt);
 
     return chosen;
 }

@@ -53,9 +53,10 @@ int createTemporary (const juce::File& target, mode_t permissions, juce::File& t
     return error;
 }
 
-/** The exact owner, group and permission bits of wanted; false when this user may not give
-    them (only root may give a file away, and a group only to its members). */
-bool takeAttributes (int descriptor, const struct stat& wanted)
+/** The exact owner, group, access list and permission bits of wanted (accessList is its list,
+    empty for none); false when this user may not give them (only root may give a file away,
+    and a group only to its members). */
+bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList)
 {
     struct stat now;
 
@@ -65,23 +66,37 @@ bool takeAttributes (int descriptor, const struct stat& wanted)
     if ((now.st_uid != wanted.st_uid || now.st_gid != wanted.st_gid) && ::fchown (descriptor, wanted.st_uid, wanted.st_gid) != 0)
         return false;
 
+    // The list before the mode, which then sets the list's mask as it stood. A new file starts
+    // with its folder's default list, which may let in others the old file did not.
+    if (PosixFile::GiveAccessList (descriptor, accessList) != 0)
+        return false;
+
     return ::fchmod (descriptor, wanted.st_mode & 07777) == 0;
 }
 
-/** The original's owner and group where allowed and its permission bits, never wider: where
-    the group could not be given, the copy's group (the saver's) gets no more than anybody. */
-void takeCopyAttributes (int descriptor, const struct stat& original)
+/** The original's owner and group where allowed, its access list and its permission bits,
+    never wider: never the default list of the folder, and where the group or the list could
+    not be given, the copy's group (the saver's) and anybody a list names get no more than
+    anybody. 0, or why the copy would let in more than the original. */
+int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList)
 {
     const bool groupGiven = ::fchown (descriptor, original.st_uid, original.st_gid) == 0
                             || ::fchown (descriptor, (uid_t) -1, original.st_gid) == 0;
 
+    const bool listGiven = PosixFile::GiveAccessList (descriptor, accessList) == 0;
+
+    if (! listGiven)
+        if (const int error = PosixFile::GiveAccessList (descriptor, {}))
+            return error;
+
     auto permissions = original.st_mode & 0777;
 
-    if (! groupGiven)
+    if (! groupGiven || ! listGiven)
         permissions = (permissions & ~(mode_t) 070) | (permissions & ((permissions & 07) << 3));
 
     // Should this fail, the copy keeps the private bits it was created with.
     ::fchmod (descriptor, permissions);
+    return 0;
 }
 
 /** Writes every byte and has the disk take them before anything relies on the file. */
@@ -178,6 +193,12 @@ Result ReasonFor (int error) noexcept
 std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::File& target, const struct stat* existing)
 {
     const bool existed = existing != nullptr;
+    juce::MemoryBlock accessList;
+
+    if (existed)
+        if (const int error = PosixFile::ReadAccessList (target, accessList))
+            return failed (error, existed);
+
     juce::File temporary;
     PosixFile::Descriptor descriptor;
 
@@ -186,7 +207,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
 
     ScopedRemoval removal (temporary);
 
-    if (existed && ! takeAttributes (descriptor.Get(), *existing))
+    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList))
         return std::nullopt;
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
@@ -204,15 +225,22 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
     return Outcome { Result::written, existed, {} };
 }
 
-Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const struct stat& original)
+Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const juce::File& original, const struct stat& originalStatus)
 {
+    juce::MemoryBlock accessList;
+
+    if (const int error = PosixFile::ReadAccessList (original, accessList))
+        return failed (error, false);
+
     PosixFile::Descriptor descriptor;
 
     if (const int error = PosixFile::CreateNew (copy, privatePermissions, descriptor))
         return failed (error, false);
 
     ScopedRemoval removal (copy);
-    takeCopyAttributes (descriptor.Get(), original);
+
+    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList))
+        return failed (error, false);
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
         return failed (error, false);
@@ -237,7 +265,7 @@ Outcome InPlace (const juce::MemoryBlock& bytes, const juce::File& target, const
     reach (Step::backup);
     const auto backup = freeBackupFile (target);
 
-    if (auto copied = WriteCopy (original, backup, existing); copied != Result::written)
+    if (auto copied = WriteCopy (original, backup, target, existing); copied != Result::written)
         return { copied.result, true, {} };
 
     ScopedRemoval removal (backup);

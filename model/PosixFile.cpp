@@ -1,8 +1,11 @@
 #include "model/PosixFile.h"
 
+#include "model/FileNames.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace PosixFile
@@ -109,6 +112,51 @@ int ReadAll (const juce::File& file, juce::MemoryBlock& content, juce::int64 max
     return EFBIG;
 }
 
+namespace
+{
+    constexpr const char* accessListAttribute = "system.posix_acl_access";
+
+    /** Errors that mean the file has no access list: none set, or none kept by its file system. */
+    bool meansNoList (int error) noexcept { return error == ENODATA || error == EOPNOTSUPP; }
+} // namespace
+
+int ReadAccessList (const juce::File& file, juce::MemoryBlock& list)
+{
+    list.reset();
+    const auto* path = file.getFullPathName().toRawUTF8();
+
+    for (;;)
+    {
+        const auto size = ::getxattr (path, accessListAttribute, nullptr, 0);
+
+        if (size < 0)
+            return meansNoList (errno) ? 0 : errno;
+
+        list.setSize ((size_t) size);
+        const auto got = ::getxattr (path, accessListAttribute, list.getData(), list.getSize());
+
+        if (got >= 0)
+        {
+            list.setSize ((size_t) got);
+            return 0;
+        }
+
+        list.reset();
+
+        // ERANGE: the list grew between the two calls; ask again.
+        if (errno != ERANGE)
+            return meansNoList (errno) ? 0 : errno;
+    }
+}
+
+int GiveAccessList (int descriptor, const juce::MemoryBlock& list)
+{
+    if (list.isEmpty())
+        return ::fremovexattr (descriptor, accessListAttribute) == 0 || meansNoList (errno) ? 0 : errno;
+
+    return ::fsetxattr (descriptor, accessListAttribute, list.getData(), list.getSize(), 0) == 0 ? 0 : errno;
+}
+
 size_t MaxNameLength (const juce::File& folder)
 {
     const auto limit = ::pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
@@ -124,12 +172,6 @@ juce::File Sibling (const juce::File& file, const juce::String& prefix, const ju
     while (name.isNotEmpty() && (prefix + name + suffix).getNumBytesAsUTF8() > limit)
         name = name.dropLastCharacters (1);
 
-    return ChildOf (folder, prefix + name + suffix);
-}
-
-juce::File ChildOf (const juce::File& folder, const juce::String& name)
-{
-    // Not File::getChildFile, which takes a name starting with "~" for a home folder.
-    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+    return FileNames::ChildOf (folder, prefix + name + suffix);
 }
 } // namespace PosixFile

@@ -50,13 +50,20 @@ int WriteAll (int descriptor, const void* data, size_t size);
     checked, not the name, which may have been replaced meanwhile. */
 int ReadAll (const juce::File& file, juce::MemoryBlock& content, juce::int64 maxSize = std::numeric_limits<juce::int64>::max());
 
+/** The file's POSIX access list, which names further users and groups and what each may do
+    (the extended attribute "system.posix_acl_access", in the kernel's own form): empty when
+    the file has none or its file system keeps none. Follows symbolic links. */
+int ReadAccessList (const juce::File& file, juce::MemoryBlock& list);
+
+/** Gives the open file exactly this access list. An empty one takes away any the file has (one
+    made from its folder's default list for new files, say), which is no error where the file
+    system keeps none. */
+int GiveAccessList (int descriptor, const juce::MemoryBlock& list);
+
 /** The longest file name the folder takes, in bytes. */
 size_t MaxNameLength (const juce::File& folder);
 
 /** A file beside this one, named prefix + its name + suffix, its name shortened where that
     would be longer than the folder allows. */
 juce::File Sibling (const juce::File& file, const juce::String& prefix, const juce::String& suffix);
-
-/** The file of this name in the folder, whatever the name's first character. */
-juce::File ChildOf (const juce::File& folder, const juce::String& name);
 } // namespace PosixFile

@@ -2,6 +2,7 @@
 
 #include "model/BinaryXmlWrapper.h"
 #include "model/EQPresetParser.h"
+#include "model/FileNames.h"
 #include "model/ParameterMetadata.h"
 #include "model/PlainInteger.h"
 #include "model/SharedInfo.h"
@@ -243,7 +244,7 @@ bool PresetHandler::SavePreset (const juce::XmlElement& preset, SaveChooser& cho
 
     if (file.getFileExtension().isEmpty())
     {
-        file = file.withFileExtension (m_Extension);
+        file = FileNames::WithExtension (file, m_Extension);
 
         // The chooser warned about the name typed, not about this one.
         if (file.exists() && ! chooser.confirmOverwrite (file))

@@ -1,7 +1,7 @@
 #include "model/RowItem.h"
 
+#include "model/FileNames.h"
 #include "model/GpiSettingsConversion.h"
-#include "model/PosixFile.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileReader.h"
 #include "model/UserFileWriter.h"
@@ -47,10 +47,10 @@ juce::File freeBackupFile (const juce::File& file)
 {
     const auto folder = file.getParentDirectory();
     const auto name = file.getFileNameWithoutExtension();
-    auto backup = PosixFile::ChildOf (folder, name + "." + SharedInfo::BackupFileExt);
+    auto backup = FileNames::ChildOf (folder, name + "." + SharedInfo::BackupFileExt);
 
     for (int number = 2; backup.exists() || backup.isSymbolicLink(); ++number)
-        backup = PosixFile::ChildOf (folder, name + " (" + juce::String (number) + ")." + SharedInfo::BackupFileExt);
+        backup = FileNames::ChildOf (folder, name + " (" + juce::String (number) + ")." + SharedInfo::BackupFileExt);
 
     return backup;
 }

@@ -1,5 +1,6 @@
 #include "model/UserFileWriter.h"
 
+#include "model/FileNames.h"
 #include "model/FileReplacement.h"
 #include "model/XmlEncoder.h"
 
@@ -23,7 +24,7 @@ std::optional<juce::File> resolveLinks (juce::File file)
         if (! file.isSymbolicLink())
             return file;
 
-        file = file.getLinkedTarget();
+        file = FileNames::LinkedTarget (file);
     }
 
     return std::nullopt;
@@ -111,7 +112,7 @@ UserFileWriter::Outcome UserFileWriter::WriteCopy (const juce::MemoryBlock& byte
     if (::stat (original.getFullPathName().toRawUTF8(), &info) != 0)
         return { FileReplacement::ReasonFor (errno) };
 
-    return FileReplacement::WriteCopy (bytes, copy, info);
+    return FileReplacement::WriteCopy (bytes, copy, original, info);
 }
 
 bool UserFileWriter::IsReadOnly (const juce::File& target)

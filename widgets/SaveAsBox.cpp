@@ -1,8 +1,7 @@
 #include "widgets/SaveAsBox.h"
 
+#include "model/FileNames.h"
 #include "widgets/ModalWindow.h"
-
-#include <optional>
 
 namespace
 {
@@ -30,6 +29,78 @@ Type* findChild (juce::Component& parent, std::function<bool (Type&)> test)
     return nullptr;
 }
 
+/** JUCE's browser builds the files it lists, and the one its name box names, with
+    File::getChildFile, which reads a name starting with "~" as a home folder: "~Draft.sapl"
+    became a file wherever the program runs, a listed "~Hall.sapl" could not be picked, and a
+    double click on it saved under whatever name the box held. This browser reads every name
+    as a name in the folder shown; only a path typed from "~/" leads to the home folder. */
+class ChooserBrowser final : public juce::FileBrowserComponent
+{
+public:
+    ChooserBrowser (const juce::File& initialFile, const juce::FileFilter& filter)
+        : FileBrowserComponent (saveMode | canSelectFiles, initialFile, &filter, nullptr),
+          m_NameBox (*findChild<juce::TextEditor> (*this, [this] (juce::TextEditor& e)
+                                                   { return e.getParentComponent() == this; }))
+    {
+        m_NameBox.onTextChange = [this, browsersOwn = m_NameBox.onTextChange]
+        {
+            browsersOwn();
+            changed();
+        };
+    }
+
+    juce::TextEditor& getNameBox() noexcept { return m_NameBox; }
+
+    /** The file the name box names. */
+    juce::File getTypedFile() const { return FileNames::Typed (getRoot(), m_NameBox.getText()); }
+
+    /** Called after the box has heard of a change of the name or of the file picked. */
+    std::function<void()> onChange;
+
+    void selectionChanged() override
+    {
+        // A listed file picked: its name goes into the name box, as the browser does for the
+        // names it reads right (it sets the same text for those).
+        if (const auto picked = getPickedFile(); picked.existsAsFile())
+            m_NameBox.setText (picked.getFileName(), false);
+
+        FileBrowserComponent::selectionChanged();
+        changed();
+    }
+
+    void fileDoubleClicked (const juce::File& listed) override
+    {
+        const auto picked = getPickedFile();
+
+        if (picked.isDirectory())
+            setRoot (picked);
+        else
+            FileBrowserComponent::fileDoubleClicked (picked == juce::File() ? listed : picked);
+    }
+
+private:
+    /** The listed entry picked, by its name as the folder lists it. */
+    juce::File getPickedFile() const
+    {
+        auto* display = getDisplayComponent();
+        auto* list = dynamic_cast<juce::ListBox*> (display);
+        juce::DirectoryContentsList::FileInfo info;
+
+        if (list == nullptr || ! display->directoryContentsList.getFileInfo (list->getSelectedRow(), info))
+            return {};
+
+        return FileNames::ChildOf (display->directoryContentsList.getDirectory(), info.filename);
+    }
+
+    void changed()
+    {
+        if (onChange)
+            onChange();
+    }
+
+    juce::TextEditor& m_NameBox;
+};
+
 void reportMissingFolder (const juce::File& folder, const juce::File& shown)
 {
     ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
@@ -52,9 +123,7 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
 
     const auto typed = pathBox.getText().trim().unquoted();
     const auto shown = browser.getRoot();
-
-    // Relative to the folder shown; an absolute path or one starting with "~" stands alone.
-    const auto target = typed.isEmpty() ? shown : shown.getChildFile (typed);
+    const auto target = FileNames::Typed (shown, typed);
 
     if (target.isDirectory())
     {
@@ -73,48 +142,91 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
     }
 }
 
-/** The folder a path typed into the name box ("Old/Hall.sapl") leads to, when it does not
-    exist: the browser would show it as if it did, and the file could never be written. */
-std::optional<juce::File> missingFolderOf (const juce::File& file)
+/** True when the name box names a file in a folder that exists. A folder named there (one that
+    exists, or any typed with its closing "/") is shown instead; a missing folder is reported,
+    and the box keeps the folder it shows and the name typed, for the user to mend. */
+bool namesAFileToSave (ChooserBrowser& browser)
 {
-    const auto folder = file.getParentDirectory();
-    return file.isDirectory() || folder.isDirectory() ? std::nullopt : std::optional<juce::File> (folder);
-}
+    const auto file = browser.getTypedFile();
 
-/** Return in the name box: a path whose folder is missing is reported, and the box keeps the
-    folder it shows and the name typed, for the user to mend. */
-void followNameBox (juce::FileBrowserComponent& browser, juce::TextEditor& nameBox, const std::function<void()>& browsersOwn)
-{
-    const auto typed = nameBox.getText().trim();
-
-    if (typed.containsChar ('/'))
+    if (file.isDirectory())
     {
-        if (const auto missing = missingFolderOf (browser.getRoot().getChildFile (typed)))
-        {
-            reportMissingFolder (*missing, browser.getRoot());
-            return;
-        }
+        browser.setRoot (file);
+        browser.getNameBox().clear();
+        return false;
     }
 
-    browsersOwn();
+    const auto folder = browser.getNameBox().getText().endsWithChar ('/') ? file : file.getParentDirectory();
+
+    if (! folder.isDirectory())
+    {
+        reportMissingFolder (folder, browser.getRoot());
+        return false;
+    }
+
+    return true;
 }
 
-/** Asks before an existing file is replaced, in a box kept above the chooser; a file whose
-    folder does not exist is reported, and the box stays open. */
-void confirmAndClose (juce::FileBrowserComponent& browser, juce::Component& box)
+/** Save: asks before an existing file is replaced, in a box kept above the chooser. */
+void confirmAndClose (ChooserBrowser& browser, juce::Component& box)
 {
-    const auto file = browser.getSelectedFile (0);
-
-    if (const auto missing = missingFolderOf (file))
-    {
-        reportMissingFolder (*missing, browser.getRoot());
+    if (! namesAFileToSave (browser))
         return;
-    }
+
+    const auto file = browser.getTypedFile();
 
     if (file.exists() && ! SaveAsBox::confirmOverwrite (file))
         return;
 
     box.exitModalState (1);
+}
+
+/** Return in the name box: a path ("Projects/Hall.sapl") is shown in its folder, for the user
+    to save; a name is saved, as a double click on a listed file does. */
+void followNameBox (ChooserBrowser& browser, juce::Component& box)
+{
+    if (! browser.getNameBox().getText().containsChar ('/'))
+    {
+        confirmAndClose (browser, box);
+        return;
+    }
+
+    if (namesAFileToSave (browser))
+    {
+        const auto file = browser.getTypedFile();
+        browser.setRoot (file.getParentDirectory());
+        browser.setFileName (file.getFileName());
+    }
+}
+/** "New Folder": the box's own prompt makes the folder with File::getChildFile, so "~new" was
+    made wherever the program runs, and "~backup" was taken for the home of the user "backup"
+    (which exists: nothing made, nothing said). This one makes the folder in the folder shown,
+    and keeps its prompt above the box. */
+void createNewFolder (juce::FileBrowserComponent& browser, juce::Component& box)
+{
+    const auto parent = browser.getRoot();
+
+    if (! parent.isDirectory())
+        return;
+
+    juce::AlertWindow prompt ("New Folder", "Please enter the name for the folder", juce::MessageBoxIconType::NoIcon, &box);
+    prompt.addTextEditor ("Folder Name", {}, {}, false);
+    prompt.addButton ("Create Folder", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    prompt.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (ModalWindow::runModal (prompt, &box) == 0)
+        return;
+
+    prompt.setVisible (false);
+    const auto name = juce::File::createLegalFileName (prompt.getTextEditorContents ("Folder Name"));
+
+    if (name.isEmpty())
+        return;
+
+    if (! FileNames::ChildOf (parent, name).createDirectory())
+        ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "New Folder", "Couldn't create the folder!", { "OK" }, &box);
+
+    browser.refresh();
 }
 } // namespace
 
@@ -123,10 +235,7 @@ namespace SaveAsBox
 juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
 {
     const juce::WildcardFileFilter filter (wildcard, {}, {});
-    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                                        initialFile,
-                                        &filter,
-                                        nullptr);
+    ChooserBrowser browser (initialFile, filter);
     ClosableChooserBox box (title, {}, browser, false, browser.findColour (juce::AlertWindow::backgroundColourId));
 
     if (auto* pathBox = findChild<juce::ComboBox> (browser, [] (juce::ComboBox& c)
@@ -134,17 +243,29 @@ juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
         pathBox->onChange = [&browser, pathBox, browsersOwn = pathBox->onChange]
         { followPathBox (browser, *pathBox, browsersOwn); };
 
-    if (auto* nameBox = findChild<juce::TextEditor> (browser, [&browser] (juce::TextEditor& e)
-                                                     { return e.getParentComponent() == &browser; }))
-        nameBox->onReturnKey = [&browser, nameBox, browsersOwn = nameBox->onReturnKey]
-        { followNameBox (browser, *nameBox, browsersOwn); };
+    browser.getNameBox().onReturnKey = [&browser, &box]
+    { followNameBox (browser, box); };
+
+    if (auto* newFolder = findChild<juce::TextButton> (box, [] (juce::TextButton& b)
+                                                       { return b.getButtonText() == "New Folder"; }))
+        newFolder->onClick = [&browser, &box]
+        { createNewFolder (browser, box); };
 
     const auto verb = browser.getActionVerb();
 
-    if (auto* ok = findChild<juce::TextButton> (box, [&verb] (juce::TextButton& b)
-                                                { return b.getButtonText() == verb; }))
-        ok->onClick = [&browser, &box]
+    if (auto* save = findChild<juce::TextButton> (box, [&verb] (juce::TextButton& b)
+                                                  { return b.getButtonText() == verb; }))
+    {
+        save->onClick = [&browser, &box]
         { confirmAndClose (browser, box); };
+
+        // The box enables Save by the browser's own reading of the name, which takes "~backup"
+        // for the home folder of a user "backup": a folder, so not a file to save.
+        browser.onChange = [&browser, save]
+        { save->setEnabled (! browser.getTypedFile().isDirectory()); };
+
+        browser.onChange();
+    }
 
     // The window under the box gets the keyboard back, as it would from JUCE's FileChooser.
     const juce::Component::SafePointer<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
@@ -156,7 +277,7 @@ juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
     if (focused != nullptr)
         focused->grabKeyboardFocus();
 
-    return chosen ? browser.getSelectedFile (0) : juce::File();
+    return chosen ? browser.getTypedFile() : juce::File();
 }
 
 bool confirmOverwrite (const juce::File& file)

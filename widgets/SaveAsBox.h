@@ -3,11 +3,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The program's "Save file as..." box: JUCE's file chooser box, made to behave as a user
-    expects. A folder typed into its path box may be relative to the folder shown, start
-    with "~" for the home folder, or name a file (whose folder and name are taken); a path
-    that does not exist is reported and the box stays where it was. The window manager's
-    close cancels, as Escape does. The box and the question before overwriting a file stay
-    above the window they block. */
+    expects. A path typed into its path box or its name box may be relative to the folder
+    shown, or start with "~/" for the home folder; any other name, one starting with "~"
+    included, is a name in the folder shown. A path in the path box may name a file (whose
+    folder and name are taken); a folder that does not exist is reported and the box stays
+    where it was. The window manager's close cancels, as Escape does. The box and the
+    question before overwriting a file stay above the window they block. */
 namespace SaveAsBox
 {
 /** Shows the box titled "Save file as..." at the initial file's folder and name, listing

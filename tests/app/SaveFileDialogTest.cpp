@@ -90,6 +90,37 @@ TEST (SaveFileDialog, NameWithoutExtensionGetsTheApplicationOne)
     EXPECT_EQ (SaveFileDialog::targetFor (base.getChildFile ("Hall.xml")).getFileName(), "Hall.xml");
 }
 
+TEST_F (SaveFileDialogTest, ANameStartingWithATildeIsAFileInTheApplicationFolder)
+{
+    // Built by hand: File::getChildFile reads a leading "~" as a home folder.
+    const auto inFolder = [] (const juce::String& name)
+    { return juce::File (folder().getFullPathName() + "/" + name); };
+
+    const struct
+    {
+        const char* name; // the title, and the name chosen without an extension
+        const char* fileName;
+    } cases[] = {
+        { "~Draft", "~Draft.sapl" },
+        { "~ old hall", "~ old hall.sapl" },
+        { "~Hall v1.5", "~Hall v1.5.sapl" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        boxes.shown.clear();
+        EXPECT_EQ (SaveFileDialog::initialFileFor (c.name).getFullPathName(), inFolder (c.fileName).getFullPathName()) << "where the chooser starts";
+
+        EXPECT_TRUE (dialog.saveTo (inFolder (c.name), false));
+        EXPECT_EQ (dialog.getWrittenFile().getFullPathName(), inFolder (c.fileName).getFullPathName());
+        EXPECT_TRUE (inFolder (c.fileName).existsAsFile());
+
+        for (const auto& shown : boxes.shown)
+            ADD_FAILURE() << shown.title << ": " << shown.text;
+    }
+}
+
 TEST_F (SaveFileDialogTest, FieldsStartFromTheDocumentAndKeepTheirTextWhereItHasNone)
 {
     juce::XmlElement bare ("Application");

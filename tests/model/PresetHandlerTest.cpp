@@ -291,6 +291,36 @@ TEST_F (PresetHandlerTest, SavingAddsTheExtensionNamesThePresetAndSelectsIt)
     EXPECT_TRUE (saved->getFirstChildElement()->isEquivalentTo (fx.get(), false));
 }
 
+TEST_F (PresetHandlerTest, ANameStartingWithATildeIsSavedInTheFolderChosen)
+{
+    PresetHandler handler (&m_store, inputKind, m_folder, SharedInfo::PresetFileExt);
+
+    // Built by hand: File::getChildFile reads a leading "~" as a home folder.
+    const auto inFolder = [this] (const juce::String& name)
+    { return juce::File (m_folder.getFullPathName() + "/" + name); };
+
+    const struct
+    {
+        const char* chosen;
+        const char* fileName;
+    } cases[] = {
+        { "~Warm.spre", "~Warm.spre" },
+        { "~Warm", "~Warm.spre" },
+        { "~ bright", "~ bright.spre" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        ScriptedChooser chooser;
+        chooser.choice = inFolder (c.chosen);
+
+        EXPECT_TRUE (handler.SavePreset (*eqBlock ("PEQ1 Preset", 12, 300), chooser));
+        EXPECT_TRUE (inFolder (c.fileName).existsAsFile());
+        EXPECT_EQ (chooser.reasons.joinIntoString ("|"), juce::String());
+    }
+}
+
 TEST_F (PresetHandlerTest, SavingAPresetElementRenamesACopyOfIt)
 {
     PresetHandler handler (&m_store, outputKind, m_folder, SharedInfo::PresetFileExt);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/BinaryXmlWrapper.h"
-#include "model/PosixFile.h"
+#include "model/FileNames.h"
 #include "model/RowItem.h"
 #include "model/ScopedFileSizeLimit.h"
 #include "model/SharedInfo.h"
@@ -526,7 +526,7 @@ TEST_F (RowItemTest, TheBackupGoesBesideAFileWhateverItsNameStartsWith)
     {
         SCOPED_TRACE (name);
         ASSERT_TRUE (m_folder.deleteRecursively() && m_folder.createDirectory());
-        const auto file = PosixFile::ChildOf (m_folder, name);
+        const auto file = FileNames::ChildOf (m_folder, name);
         ASSERT_TRUE (file.replaceWithText (applicationText (500)));
 
         RowItem row (file);

@@ -5,7 +5,10 @@
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using amplora::test::Identity;
@@ -25,6 +28,47 @@ juce::String namesIn (const juce::File& folder)
 
     names.sort (false);
     return names.joinIntoString (", ");
+}
+
+/** Gives a file its access list, or a folder its default list for new files, in the kernel's
+    own form: owner, the named users, group, mask, others. 0, or the errno that setting it gave. */
+int setAccessList (const juce::File& file, const char* list, const std::vector<std::pair<uid_t, int>>& namedUsers, int owner, int group, int others)
+{
+    struct Entry
+    {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+
+    constexpr std::uint32_t noId = 0xffffffff;
+    std::vector<Entry> entries { { 0x01, (std::uint16_t) owner, noId } };
+
+    for (const auto& [user, permissions] : namedUsers)
+        entries.push_back ({ 0x02, (std::uint16_t) permissions, user });
+
+    entries.push_back ({ 0x04, (std::uint16_t) group, noId });
+    entries.push_back ({ 0x10, (std::uint16_t) group, noId });
+    entries.push_back ({ 0x20, (std::uint16_t) others, noId });
+
+    juce::MemoryOutputStream value;
+    value.writeInt (2); // the list's version
+
+    for (const auto& entry : entries)
+        value.write (&entry, sizeof (entry));
+
+    return ::setxattr (file.getFullPathName().toRawUTF8(), list, value.getData(), value.getDataSize(), 0) == 0 ? 0 : errno;
+}
+
+/** "readable" when this process may open the file for reading. */
+juce::String readability (const juce::File& file)
+{
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return "not readable";
+
+    ::close (descriptor);
+    return "readable";
 }
 
 /** Saving as other users: Ann owns the documents, Bob shares a group ("team") with her, Eve
@@ -302,5 +346,130 @@ TEST_F (UserFileOwnershipTest, ACopyGetsTheOriginalsPermissionsNeverWiderAndItsO
         EXPECT_EQ (copy.loadFileAsString(), "the original");
         EXPECT_EQ (ownerAndMode (original), owners (m_ann, c.group, c.mode));
         ASSERT_TRUE (copy.deleteFile());
+    }
+}
+
+TEST_F (UserFileOwnershipTest, WhoMayReadAFileIsTheSameAfterASaveOrInItsCopy)
+{
+    // Carol reads Ann's file because its access list names her; Eve is named in the default
+    // list of the folder for new files, but not in this file's, and may not read it. Neither
+    // may change with a save of the file (whoever saves it) or in a copy of it (a backup).
+    const auto carol = amplora::test::freeIds (5)[4];
+    const Identity carolsId { carol, carol, {} };
+    const Identity annInTeam { m_ann, m_ann, { m_team } };
+
+    const struct
+    {
+        const char* what;
+        std::optional<Identity> saver;
+        bool copy; // else the file is saved
+        bool carolNamed; // else Eve is named in the folder's default list
+    } cases[] = {
+        { "root saves a file that names Carol", std::nullopt, false, true },
+        { "Ann saves her file that names Carol", annInTeam, false, true },
+        { "Bob saves Ann's file that names Carol", bob(), false, true },
+        { "root saves a file Eve may not read", std::nullopt, false, false },
+        { "Ann saves her file Eve may not read", annInTeam, false, false },
+        { "root copies a file Eve may not read", std::nullopt, true, false },
+        { "Bob copies a file Eve may not read", bob(), true, false },
+        { "root copies a file that names Carol", std::nullopt, true, true },
+        { "Bob copies Ann's file that names Carol", bob(), true, true },
+    };
+
+    int folderNumber = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto folder = m_root.getChildFile ("team" + juce::String (++folderNumber));
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (amplora::test::setOwnerAndMode (folder, 0, m_team, 02775));
+
+        const auto file = folder.getChildFile ("Hall.sapl");
+        const auto written = c.copy ? folder.getChildFile ("Hall.old") : file;
+        makeFile (file, "the original", m_ann, m_team, c.carolNamed ? 0660 : 0640);
+
+        const int listSet = c.carolNamed ? setAccessList (file, "system.posix_acl_access", { { carol, 6 } }, 6, 6, 0)
+                                         : setAccessList (folder, "system.posix_acl_default", { { m_eve, 4 } }, 7, 7, 0);
+
+        if (listSet == EOPNOTSUPP)
+            GTEST_SKIP() << "this file system keeps no access lists";
+
+        ASSERT_EQ (listSet, 0);
+        const auto reader = c.carolNamed ? carolsId : eve();
+        const juce::String expected = c.carolNamed ? "readable" : "not readable";
+        ASSERT_EQ (as (reader, [&file]
+                       { return readability (file); }),
+                   expected);
+
+        EXPECT_EQ (as (c.saver, [&]
+                       {
+                           const auto outcome = c.copy ? UserFileWriter::WriteCopy (bytesOf ("the original"), written, file)
+                                                       : UserFileWriter::WriteBytes (bytesOf ("the new content"), file);
+                           return outcome == UserFileWriter::Result::written ? "written" : UserFileWriter::DescribeFailure (outcome); }),
+                   "written");
+
+        EXPECT_EQ (as (reader, [&written]
+                       { return readability (written); }),
+                   expected);
+    }
+}
+
+TEST_F (UserFileOwnershipTest, WhereTheFileSystemKeepsNoAccessListsSavesAndCopiesAreAsBefore)
+{
+    // ramfs keeps no extended attributes at all: there is no list to read, give or take away.
+    const auto disk = m_root.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+
+    const struct
+    {
+        const char* what;
+        std::optional<Identity> saver;
+        bool copy; // else the file is saved
+        juce::String written; // owner, group and mode of what was written
+        const char* how; // a save renames a new file over the old one, or writes the same file
+    } cases[] = {
+        { "root saves Ann's file", std::nullopt, false, owners (m_ann, m_team, 0660), "a new file" },
+        { "Ann saves her file", Identity { m_ann, m_ann, { m_team } }, false, owners (m_ann, m_team, 0660), "a new file" },
+        { "Bob saves Ann's file", bob(), false, owners (m_ann, m_team, 0660), "the same file" },
+        { "root copies Ann's file", std::nullopt, true, owners (m_ann, m_team, 0660), "the same file" },
+        { "Bob copies Ann's file", bob(), true, owners (m_bob, m_team, 0660), "the same file" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto report = runInChild ([&]() -> juce::String
+                                        {
+                                            if (const auto failed = amplora::test::mountPrivate (disk, "ramfs", "mode=0755"); failed.isNotEmpty())
+                                                return failed;
+
+                                            const auto folder = disk.getChildFile ("shared");
+                                            const auto file = folder.getChildFile ("Hall.sapl");
+                                            const auto written = c.copy ? folder.getChildFile ("Hall.old") : file;
+
+                                            if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
+                                                || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0660))
+                                                return "could not set the disk up";
+
+                                            struct stat before, after;
+                                            ::stat (file.getFullPathName().toRawUTF8(), &before);
+
+                                            if (c.saver.has_value())
+                                                if (const auto failed = amplora::test::becomeUser (*c.saver); failed.isNotEmpty())
+                                                    return failed;
+
+                                            const auto outcome = c.copy ? UserFileWriter::WriteCopy (bytesOf ("the original"), written, file)
+                                                                        : UserFileWriter::WriteBytes (bytesOf ("the new content"), file);
+                                            ::stat (file.getFullPathName().toRawUTF8(), &after);
+
+                                            return (outcome == UserFileWriter::Result::written ? "written" : UserFileWriter::DescribeFailure (outcome))
+                                                   + "|" + written.loadFileAsString()
+                                                   + "|" + ownerAndMode (written)
+                                                   + "|" + namesIn (folder)
+                                                   + "|" + (after.st_ino == before.st_ino ? "the same file" : "a new file"); });
+
+        EXPECT_EQ (report, "written|" + juce::String (c.copy ? "the original" : "the new content") + "|" + c.written + "|" + (c.copy ? "Hall.old, Hall.sapl" : "Hall.sapl") + "|" + c.how);
     }
 }

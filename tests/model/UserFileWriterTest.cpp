@@ -188,6 +188,29 @@ TEST_F (UserFileWriterTest, WritesThroughSymbolicLinks)
     expectFolderHolds ({ "Hall.sapl", "elsewhere" });
 }
 
+TEST_F (UserFileWriterTest, ALinkGivenRelativelyLeadsFromItsOwnFolderWhateverItsFirstCharacter)
+{
+    // Built by hand: File::getChildFile reads a leading "~" as a home folder.
+    const auto inFolder = [this] (const juce::String& name)
+    { return juce::File (m_folder.getFullPathName() + "/" + name); };
+
+    for (const auto* linkText : { "~Hall.sapl", "~old/Hall.sapl", "./~Hall.sapl" })
+    {
+        SCOPED_TRACE (linkText);
+        const auto document = inFolder (juce::String (linkText).fromLastOccurrenceOf ("./", false, false));
+        ASSERT_TRUE (document.getParentDirectory().createDirectory());
+        ASSERT_TRUE (document.replaceWithText ("the original"));
+        ASSERT_EQ (::symlink (linkText, m_target.getFullPathName().toRawUTF8()), 0);
+
+        const auto outcome = UserFileWriter::WriteBytes (juce::MemoryBlock ("new", 3), m_target);
+
+        EXPECT_EQ (UserFileWriter::DescribeFailure (outcome), juce::String());
+        EXPECT_EQ (document.loadFileAsString(), juce::String ("new"));
+        EXPECT_TRUE (m_target.isSymbolicLink());
+        ASSERT_TRUE (m_target.deleteFile());
+    }
+}
+
 TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
 {
     const auto other = m_folder.getChildFile ("other.sapl");

@@ -114,7 +114,7 @@ juce::String becomeUser (const Identity& identity)
     return {};
 }
 
-juce::String mountPrivateTmpfs (const juce::File& folder, size_t bytes)
+juce::String mountPrivate (const juce::File& folder, const char* type, const std::string& options)
 {
     if (::unshare (CLONE_NEWNS) != 0)
         return failure ("unshare");
@@ -123,12 +123,15 @@ juce::String mountPrivateTmpfs (const juce::File& folder, size_t bytes)
     if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return failure ("making mounts private");
 
-    const auto options = "size=" + std::to_string (bytes) + ",mode=0755";
-
-    if (::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.c_str()) != 0)
+    if (::mount (type, folder.getFullPathName().toRawUTF8(), type, 0, options.c_str()) != 0)
         return failure ("mount");
 
     return {};
+}
+
+juce::String mountPrivateTmpfs (const juce::File& folder, size_t bytes)
+{
+    return mountPrivate (folder, "tmpfs", "size=" + std::to_string (bytes) + ",mode=0755");
 }
 
 juce::String ownerAndMode (const juce::File& file)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -32,9 +33,12 @@ juce::String runInChild (const std::function<juce::String()>& body, unsigned tim
 /** In a child process: becomes identity for good. Empty, or what failed. */
 juce::String becomeUser (const Identity& identity);
 
-/** In a child process: mounts a tmpfs of that many bytes on folder, in a mount namespace of the
-    process's own, so that the mount goes with the process whatever happens. Empty, or what
-    failed. */
+/** In a child process: mounts a file system of this type ("tmpfs", "ramfs") with these options
+    on folder, in a mount namespace of the process's own, so that the mount goes with the
+    process whatever happens. Empty, or what failed. */
+juce::String mountPrivate (const juce::File& folder, const char* type, const std::string& options);
+
+/** mountPrivate of a tmpfs of that many bytes. */
 juce::String mountPrivateTmpfs (const juce::File& folder, size_t bytes);
 
 /** "user:group mode" of a file, the mode in octal ("61000:61002 640"); "missing" when there is

@@ -2,9 +2,13 @@
 
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/MouseClicks.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
 #include "widgets/SaveAsBox.h"
+
+#include <pwd.h>
+#include <unistd.h>
 
 using amplora::test::ModalScript;
 
@@ -24,6 +28,25 @@ void typeIntoPathBox (juce::FileBrowserComponent& browser, const juce::String& t
     editor->setText (text, true);
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 }
+
+/** Closes every modal window still open after a while, unless it goes first: a box left open
+    where it should have closed fails the test instead of hanging it. */
+class CloseWhatStaysOpen final : private juce::Timer
+{
+public:
+    explicit CloseWhatStaysOpen (int milliseconds) { startTimer (milliseconds); }
+    ~CloseWhatStaysOpen() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+
+        for (int i = 0; i < 5; ++i)
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->exitModalState (0);
+    }
+};
 
 juce::String pathBoxText (juce::FileBrowserComponent& browser)
 {
@@ -202,5 +225,242 @@ TEST (SaveAsBox, APathTypedIntoTheNameBoxNeedsAnExistingFolder)
             EXPECT_EQ (shown, base) << "the box shows the folder it showed";
             EXPECT_EQ (nameText, c.typed) << "the name typed stays, to be mended";
         }
+    }
+}
+
+TEST (SaveAsBox, ANameTypedIntoTheNameBoxIsTakenAsTheUserMeansIt)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.createDirectory());
+
+    // Built by hand: File::getChildFile would read the "~" as a home folder.
+    const auto inBase = [&base] (const char* name)
+    { return juce::File (base.getFullPathName() + "/" + name); };
+
+    const struct
+    {
+        juce::String typed;
+        bool pressSave; // else Return in the name box
+        juce::File chosen; // File() when the box must report a missing folder and stay open
+    } cases[] = {
+        { "~Draft.sapl", true, inBase ("~Draft.sapl") },
+        { "~Draft.sapl", false, inBase ("~Draft.sapl") },
+        { "~ old hall.sapl", true, inBase ("~ old hall.sapl") },
+        // A folder typed with its closing slash, as the path box takes it.
+        { "Old/", true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed + (c.pressSave ? " and Save" : " and Return"));
+        bool reported = false;
+
+        // Whatever the box reports is noted, and then the box is left: the test never hangs.
+        ModalScript user ({ ModalScript::onWindow (SaveAsBox::title, [&c] (juce::Component& box)
+                                                   {
+                                                       auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                       auto* nameBox = ModalScript::find<juce::TextEditor> (browser);
+                                                       nameBox->setText (c.typed, true);
+
+                                                       if (c.pressSave)
+                                                           ModalScript::findButton (box, "Save")->triggerClick();
+                                                       else
+                                                           nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); }),
+                            ModalScript::onWindow ("Folder not found", [&reported] (juce::Component& report)
+                                                   {
+                                                       reported = true;
+                                                       ModalScript::findButton (report, "OK")->triggerClick();
+
+                                                       if (auto* box = juce::ModalComponentManager::getInstance()->getModalComponent (1))
+                                                           box->exitModalState (0); }) },
+                          5000);
+
+        const auto chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+
+        EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
+        EXPECT_EQ (reported, c.chosen == juce::File()) << "\"Folder not found\" shown";
+    }
+}
+
+TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTyped)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+
+    // Built by hand: File::getChildFile would read the "~" as a home folder.
+    const auto inBase = [&base] (const juce::String& name)
+    { return juce::File (base.getFullPathName() + "/" + name); };
+
+    ASSERT_TRUE (inBase ("~old").createDirectory());
+    ASSERT_TRUE (inBase ("~Hall.sapl").replaceWithText ("x"));
+
+    // A name JUCE reads as the home folder of a user of this machine: this one's.
+    const auto* account = ::getpwuid (::geteuid());
+    ASSERT_NE (account, nullptr);
+    const auto userName = "~" + juce::String (account->pw_name);
+    ASSERT_TRUE (juce::File (account->pw_dir).isDirectory()) << "the folder JUCE would show";
+
+    using Act = std::function<void (juce::FileListComponent&, juce::TextEditor & nameBox, juce::Component & box)>;
+
+    const auto rowOf = [] (juce::FileListComponent& list, const juce::String& name)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+
+        for (int row = 0; list.directoryContentsList.getFileInfo (row, info); ++row)
+            if (info.filename == name)
+                return row;
+
+        return -1;
+    };
+
+    const auto pick = [rowOf] (const juce::String& name, bool twice) -> Act
+    {
+        return [=] (juce::FileListComponent& list, juce::TextEditor&, juce::Component&)
+        {
+            auto* item = list.getComponentForRowNumber (rowOf (list, name));
+            ASSERT_NE (item, nullptr);
+            item->mouseDown (amplora::test::mouseClick (*item, {}));
+
+            if (twice)
+                item->mouseDoubleClick (amplora::test::mouseClick (*item, {}));
+        };
+    };
+
+    const auto type = [userName] (bool pressSave) -> Act
+    {
+        return [=] (juce::FileListComponent&, juce::TextEditor& nameBox, juce::Component& box)
+        {
+            nameBox.setText (userName, true);
+
+            if (pressSave)
+                ModalScript::findButton (box, "Save")->triggerClick();
+            else
+                nameBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        };
+    };
+
+    const struct
+    {
+        const char* what;
+        Act act;
+        bool replaces; // the box asks before replacing the file
+        juce::File chosen; // File(): the box stays open, showing the folder below
+        juce::File shown;
+        juce::String nameText; // what the name box holds then
+    } cases[] = {
+        { "a listed file clicked", pick ("~Hall.sapl", false), false, {}, base, "~Hall.sapl" },
+        { "a listed file double-clicked", pick ("~Hall.sapl", true), true, inBase ("~Hall.sapl"), {}, {} },
+        { "a listed folder double-clicked", pick ("~old", true), false, {}, inBase ("~old"), "Start.sapl" },
+        { "a user's name typed, and Save", type (true), false, inBase (userName), {}, {} },
+        { "a user's name typed, and Return", type (false), false, inBase (userName), {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::File shown;
+        juce::String nameText;
+
+        std::vector<ModalScript::Step> steps { { "the box listing the folder",
+                                                 [] (juce::Component& box)
+                                                 {
+                                                     auto* list = ModalScript::find<juce::FileListComponent> (box);
+                                                     return ModalScript::titleOf (box) == SaveAsBox::title && list != nullptr
+                                                            && ! list->directoryContentsList.isStillLoading()
+                                                            && list->directoryContentsList.getNumFiles() >= 2;
+                                                 },
+                                                 [&c] (juce::Component& box)
+                                                 {
+                                                     auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                     c.act (*ModalScript::find<juce::FileListComponent> (box), *ModalScript::find<juce::TextEditor> (browser), box);
+                                                 } } };
+
+        if (c.replaces)
+            steps.push_back (ModalScript::clickIn ("File already exists", "Overwrite"));
+
+        if (c.chosen == juce::File())
+            steps.push_back (ModalScript::onWindow (SaveAsBox::title, [&] (juce::Component& box)
+                                                    {
+                                                        auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                        shown = browser.getRoot();
+                                                        nameText = ModalScript::find<juce::TextEditor> (browser)->getText();
+                                                        box.exitModalState (0); }));
+
+        ModalScript user (std::move (steps), 5000);
+        juce::File chosen;
+
+        {
+            const CloseWhatStaysOpen guard (8000);
+            chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+        }
+
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
+
+        if (c.chosen == juce::File())
+        {
+            EXPECT_EQ (shown.getFullPathName(), c.shown.getFullPathName());
+            EXPECT_EQ (nameText, c.nameText);
+        }
+    }
+}
+
+TEST (SaveAsBox, ANewFolderIsMadeInTheFolderShownWhateverItsName)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.createDirectory());
+
+    // The second is a name JUCE reads as the home folder of a user of this machine.
+    const auto* account = ::getpwuid (::geteuid());
+    ASSERT_NE (account, nullptr);
+
+    for (const auto& name : { juce::String ("~new"), "~" + juce::String (account->pw_name), juce::String ("Projects") })
+    {
+        SCOPED_TRACE (name);
+        bool listed = false;
+
+        ModalScript user ({ ModalScript::clickIn (SaveAsBox::title, "New Folder"),
+                            ModalScript::onWindow ("New Folder", [&name] (juce::Component& prompt)
+                                                   {
+                                                       ModalScript::find<juce::TextEditor> (prompt)->setText (name, true);
+                                                       ModalScript::findButton (prompt, "Create Folder")->triggerClick(); }),
+                            { "the new folder listed",
+                              [&name] (juce::Component& box)
+                              {
+                                  auto* list = ModalScript::find<juce::FileListComponent> (box);
+                                  juce::DirectoryContentsList::FileInfo info;
+
+                                  for (int row = 0; list != nullptr && list->directoryContentsList.getFileInfo (row, info); ++row)
+                                      if (info.filename == name)
+                                          return true;
+
+                                  return false;
+                              },
+                              [&listed] (juce::Component& box)
+                              {
+                                  listed = true;
+                                  box.exitModalState (0);
+                              } } },
+                          5000);
+        const CloseWhatStaysOpen guard (8000);
+
+        EXPECT_EQ (SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl"), juce::File());
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_TRUE (juce::File (base.getFullPathName() + "/" + name).isDirectory());
+        EXPECT_TRUE (listed);
     }
 }

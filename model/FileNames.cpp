@@ -1,0 +1,49 @@
+#include "model/FileNames.h"
+
+namespace FileNames
+{
+juce::File ChildOf (const juce::File& folder, const juce::String& name)
+{
+    // Text starting with "/" is taken as it stands by File.
+    return juce::File (folder.getFullPathName().trimCharactersAtEnd ("/") + "/" + name);
+}
+
+juce::File SiblingOf (const juce::File& file, const juce::String& name)
+{
+    return ChildOf (file.getParentDirectory(), name);
+}
+
+juce::File WithExtension (const juce::File& file, const juce::String& extension)
+{
+    auto name = file.getFileName();
+
+    if (const int lastDot = name.lastIndexOfChar ('.'); lastDot >= 0)
+        name = name.substring (0, lastDot);
+
+    if (extension.isNotEmpty() && ! extension.startsWithChar ('.'))
+        name << '.';
+
+    return SiblingOf (file, name + extension);
+}
+
+juce::File LinkedTarget (const juce::File& link)
+{
+    const auto target = link.getNativeLinkedTarget();
+
+    if (target.isEmpty())
+        return link;
+
+    return target.startsWithChar ('/') ? juce::File (target) : SiblingOf (link, target);
+}
+
+juce::File Typed (const juce::File& folder, const juce::String& path)
+{
+    if (path.startsWithChar ('/'))
+        return juce::File (path);
+
+    if (path == "~" || path.startsWith ("~/"))
+        return ChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory), path.substring (2));
+
+    return ChildOf (folder, path);
+}
+} // namespace FileNames

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Files named by the user (a typed name, a document's title, a link's relative target) built
+    as the user means them. JUCE's File::getChildFile, getSiblingFile, withFileExtension and
+    getLinkedTarget read a name starting with "~" as a home folder ("~Draft.sapl" becomes a
+    path relative to wherever the program runs, "~ann.sapl" the home of a user "ann.sapl"):
+    every name the user gives goes through these instead. */
+namespace FileNames
+{
+/** The file of this name in the folder, whatever the name's first character. A name holding
+    "/" leads into subfolders, and ".." up. */
+juce::File ChildOf (const juce::File& folder, const juce::String& name);
+
+/** The file of this name in the folder that holds file. */
+juce::File SiblingOf (const juce::File& file, const juce::String& name);
+
+/** The file beside file whose name has this extension in place of its own (after the last
+    dot), or added where it has none. */
+juce::File WithExtension (const juce::File& file, const juce::String& extension);
+
+/** The file a symbolic link names: a relative target leads from the link's own folder, as
+    the system reads it. The file itself when it is not a link. */
+juce::File LinkedTarget (const juce::File& link);
+
+/** A path the user typed in a box that shows folder: from the root when it starts with "/",
+    from the home folder when it is "~" or starts with "~/", else from folder ("Old/Hall.sapl",
+    "../Hall.sapl", "~Draft.sapl"). */
+juce::File Typed (const juce::File& folder, const juce::String& path);
+} // namespace FileNames

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "model/FileNames.h"
+#include "support/TestSupport.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+/** The folder of the cases, and the name of a user of this machine, whose home folder JUCE
+    puts in place of "~" + that name. */
+struct Names
+{
+    juce::File folder { "/srv/documents/shared" };
+    juce::String user;
+
+    Names()
+    {
+        const auto* account = ::getpwuid (::geteuid());
+        user = account != nullptr ? juce::String (account->pw_name) : juce::String ("root");
+    }
+
+    juce::String in (const juce::String& name) const { return folder.getFullPathName() + "/" + name; }
+};
+} // namespace
+
+TEST (FileNames, ANameIsAFileInItsFolderWhateverItsFirstCharacter)
+{
+    const Names names;
+    const auto sibling = juce::File (names.in ("Hall.sapl"));
+
+    const struct
+    {
+        juce::String name;
+        juce::String child; // ChildOf the folder, and SiblingOf a file in it
+    } cases[] = {
+        { "Hall.sapl", names.in ("Hall.sapl") },
+        { "~Hall.sapl", names.in ("~Hall.sapl") },
+        { "~" + names.user, names.in ("~" + names.user) },
+        { "~", names.in ("~") },
+        { "~old/Hall.sapl", names.in ("~old/Hall.sapl") },
+        { "-Hall.sapl", names.in ("-Hall.sapl") },
+        { "../Hall.sapl", "/srv/documents/Hall.sapl" },
+        { "./~Hall.sapl", names.in ("~Hall.sapl") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (FileNames::ChildOf (names.folder, c.name).getFullPathName(), c.child);
+        EXPECT_EQ (FileNames::SiblingOf (sibling, c.name).getFullPathName(), c.child);
+    }
+
+    EXPECT_EQ (FileNames::ChildOf (juce::File ("/"), "~Hall.sapl").getFullPathName(), "/~Hall.sapl");
+}
+
+TEST (FileNames, AnExtensionTakesThePlaceOfTheLastOneOrIsAdded)
+{
+    const Names names;
+
+    const struct
+    {
+        juce::String name;
+        juce::String extension;
+        juce::String result;
+    } cases[] = {
+        { "Hall", "sapl", "Hall.sapl" },
+        { "Hall.", "sapl", "Hall.sapl" },
+        { "Hall.xml", ".sapl", "Hall.sapl" },
+        { "~Hall", "sapl", "~Hall.sapl" },
+        { "~" + names.user, "spre", "~" + names.user + ".spre" },
+        { "~Hall v1.5", "sapl", "~Hall v1.sapl" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (FileNames::WithExtension (juce::File (names.in (c.name)), c.extension).getFullPathName(), names.in (c.result));
+    }
+}
+
+TEST (FileNames, OnlyAPathTypedFromTildeSlashLeadsToTheHomeFolder)
+{
+    const Names names;
+    const amplora::test::ScopedTemporaryHome home;
+
+    const struct
+    {
+        juce::String typed;
+        juce::String file;
+    } cases[] = {
+        { "~", home.getFolder().getFullPathName() },
+        { "~/", home.getFolder().getFullPathName() },
+        { "~/Music/Hall.sapl", home.getFolder().getFullPathName() + "/Music/Hall.sapl" },
+        { "~Draft.sapl", names.in ("~Draft.sapl") },
+        { "~" + names.user, names.in ("~" + names.user) },
+        { "~" + names.user + "/Hall.sapl", names.in ("~" + names.user + "/Hall.sapl") },
+        { "Old/Hall.sapl", names.in ("Old/Hall.sapl") },
+        { "Old/", names.in ("Old") },
+        { "../Hall.sapl", "/srv/documents/Hall.sapl" },
+        { "/tmp/Hall.sapl", "/tmp/Hall.sapl" },
+        { "", names.folder.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (FileNames::Typed (names.folder, c.typed).getFullPathName(), c.file);
+    }
+}
