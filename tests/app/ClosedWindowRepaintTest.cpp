@@ -6,6 +6,7 @@
 #include "panels/InputComponent.h"
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
+#include "support/RunAgain.h"
 #include "support/ScreenPixels.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -231,9 +232,12 @@ int closeOnABusyMachine (const ClosingCase& closing, int round, AmploraApplicati
 }
 } // namespace
 
+// The test clicks with the real pointer, on a display of its own: on the shared one the click
+// would land on whatever window is on top at that spot, another test's main window included.
 TEST (ClosedWindowRepaint, TheMainWindowShowsItselfAgainWhereAMenuOrDialogClosedOnABusyMachine)
 {
-    AMPLORA_SKIP_WITHOUT_DISPLAY();
+    AMPLORA_RUN_AGAIN_THROUGH (amplora::test::onADisplayOfItsOwn());
+    AMPLORA_SKIP_WITHOUT_WINDOW_MANAGER();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;

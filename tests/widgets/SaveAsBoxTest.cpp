@@ -230,8 +230,7 @@ TEST (SaveAsBox, APathTypedIntoTheNameBoxNeedsAnExistingFolder)
 
 TEST (SaveAsBox, ANameTypedIntoTheNameBoxIsTakenAsTheUserMeansIt)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
@@ -289,8 +288,7 @@ TEST (SaveAsBox, ANameTypedIntoTheNameBoxIsTakenAsTheUserMeansIt)
 
 TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTyped)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
@@ -416,8 +414,7 @@ TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTy
 
 TEST (SaveAsBox, ANewFolderIsMadeInTheFolderShownWhateverItsName)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs an X display";
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
 
     const amplora::test::ScopedDesktopLock desktop;
     const amplora::test::ScopedTemporaryHome home;
