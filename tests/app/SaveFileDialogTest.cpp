@@ -313,3 +313,20 @@ TEST (SaveFileDialog, ChooserClosedByTheWindowManagerCancels)
     EXPECT_TRUE (closed) << "the chooser stayed open";
     EXPECT_EQ (chosen, juce::File());
 }
+
+TEST_F (SaveFileDialogTest, ANameTheListCannotShowIsEitherListedOnceSavedOrReported)
+{
+    // The list skips hidden files: a name starting with "." must not vanish without a word.
+    const char* const names[] = { ".sapl", ".Hall", ".Hall.sapl", "Hall" };
+
+    for (const auto* name : names)
+    {
+        SCOPED_TRACE (name);
+        boxes.shown.clear();
+        ASSERT_TRUE (dialog.saveTo (juce::File (folder().getFullPathName() + "/" + name), false));
+
+        const auto listed = SharedInfo::FindUserFiles (folder(), "*." + SharedInfo::ApplFileExt).contains (dialog.getWrittenFile());
+        EXPECT_TRUE (listed || boxes.titles().contains ("Saved outside the list"))
+            << "saved as " << dialog.getWrittenFile().getFileName() << ": not in the list, and nothing said";
+    }
+}

@@ -559,3 +559,30 @@ TEST (PresetHandler, FactoryPresetsComeFromTheTemplateStore)
         EXPECT_NE (handler.GetPresets()->getFirst(), store.GetArrayOf (kind)->getFirst()) << "copies, not the store's own";
     }
 }
+
+TEST_F (PresetHandlerTest, ANameWhoseLastDotStartsNoExtensionIsSavedAsAPresetAndListed)
+{
+    PresetHandler handler (&m_store, inputKind, m_folder, SharedInfo::PresetFileExt);
+
+    const struct
+    {
+        const char* chosen;
+        const char* listedAs;
+    } cases[] = {
+        { "Vocal v1.5", "Vocal v1.5" }, // digits after the dot are a version, as for applications
+        { "Warm.", "Warm" },
+        { "~Hall 2.0", "~Hall 2.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        ScriptedChooser chooser;
+        chooser.choice = juce::File (m_folder.getFullPathName() + "/" + c.chosen);
+
+        ASSERT_TRUE (handler.SavePreset (*eqBlock ("PEQ1 Preset", 12, 300), chooser));
+        handler.ReloadPresets();
+        EXPECT_TRUE (names (handler).contains (c.listedAs)) << "listed: " << names (handler);
+        EXPECT_NE (handler.GetNewID(), -1) << "the preset just saved is not selected";
+    }
+}
