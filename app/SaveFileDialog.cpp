@@ -126,21 +126,14 @@ juce::File SaveFileDialog::initialFileFor (const juce::String& title)
 
 juce::File SaveFileDialog::targetFor (const juce::File& chosen)
 {
-    const auto suffix = chosen.getFileExtension().substring (1);
-
-    if (suffix.isEmpty())
-        return FileNames::WithExtension (chosen, SharedInfo::ApplFileExt);
-
-    // Digits after the last dot are a version number ("Hall v1.5"), not an extension.
-    if (suffix.containsOnly ("0123456789"))
-        return FileNames::SiblingOf (chosen, chosen.getFileName() + "." + SharedInfo::ApplFileExt);
-
-    return chosen;
+    return FileNames::AsDocument (chosen, SharedInfo::ApplFileExt);
 }
 
 bool SaveFileDialog::isListed (const juce::File& file)
 {
-    return file.hasFileExtension (SharedInfo::ApplFileExt) && file.getParentDirectory() == SharedInfo::GetApplicationDocFolder();
+    // The list leaves hidden files out, as a file browser does.
+    return file.hasFileExtension (SharedInfo::ApplFileExt) && ! file.getFileName().startsWithChar ('.')
+           && file.getParentDirectory() == SharedInfo::GetApplicationDocFolder();
 }
 
 bool SaveFileDialog::saveTo (const juce::File& chosen, bool plain)

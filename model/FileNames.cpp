@@ -26,6 +26,20 @@ juce::File WithExtension (const juce::File& file, const juce::String& extension)
     return SiblingOf (file, name + extension);
 }
 
+juce::File AsDocument (const juce::File& chosen, const juce::String& extension)
+{
+    const auto suffix = chosen.getFileExtension().substring (1);
+
+    if (suffix.isEmpty())
+        return WithExtension (chosen, extension);
+
+    // Digits after the last dot are a version number ("Hall v1.5"), not an extension.
+    if (suffix.containsOnly ("0123456789"))
+        return SiblingOf (chosen, chosen.getFileName() + "." + extension);
+
+    return chosen;
+}
+
 juce::File LinkedTarget (const juce::File& link)
 {
     const auto target = link.getNativeLinkedTarget();

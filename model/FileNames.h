@@ -20,6 +20,11 @@ juce::File SiblingOf (const juce::File& file, const juce::String& name);
     dot), or added where it has none. */
 juce::File WithExtension (const juce::File& file, const juce::String& extension);
 
+/** The file the user means by a name chosen to save a document of this extension: one
+    without an extension, ending in a dot, or whose last dot is followed by digits only (a
+    version, as in "Hall v1.5") gets the extension; any other is kept as chosen. */
+juce::File AsDocument (const juce::File& chosen, const juce::String& extension);
+
 /** The file a symbolic link names: a relative target leads from the link's own folder, as
     the system reads it. The file itself when it is not a link. */
 juce::File LinkedTarget (const juce::File& link);

@@ -242,9 +242,11 @@ bool PresetHandler::SavePreset (const juce::XmlElement& preset, SaveChooser& cho
     if (file == juce::File())
         return false;
 
-    if (file.getFileExtension().isEmpty())
+    // A name without an extension, or whose last dot starts none ("Vocal v1.5", "Warm."), is
+    // a preset's name: it gets the extension the list shows.
+    if (const auto asPreset = FileNames::AsDocument (file, m_Extension); asPreset != file)
     {
-        file = FileNames::WithExtension (file, m_Extension);
+        file = asPreset;
 
         // The chooser warned about the name typed, not about this one.
         if (file.exists() && ! chooser.confirmOverwrite (file))
