@@ -52,15 +52,9 @@ UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes
 {
     const auto bytes = XmlDecoder::IsScrambled (fileBytes) ? XmlDecoder (fileBytes).GetDecoded() : fileBytes;
     // A plain file written by another editor may be UTF-16, which every XML reader must take.
-    std::string converted;
-    const auto utf8 = WellFormedXml::AsUtf8 ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, converted);
+    auto parsed = WellFormedXml::Parse ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }, MaxNesting);
 
-    if (! utf8.has_value())
-        return failure (Status::damaged);
-
-    const auto text = *utf8;
-
-    switch (WellFormedXml::Check (text, MaxNesting))
+    switch (parsed.verdict)
     {
         case WellFormedXml::Verdict::notXml:
             return failure (Status::notXml);
@@ -70,13 +64,6 @@ UserFileReader::Result UserFileReader::Parse (const juce::MemoryBlock& fileBytes
             break;
     }
 
-    // A plain file saved by a Windows editor starts with a byte-order mark.
-    const auto body = WellFormedXml::WithoutByteOrderMark (text);
-    auto document = juce::XmlDocument::parse (juce::String::fromUTF8 (body.data(), (int) body.size()));
-
-    if (document == nullptr)
-        return failure (Status::notXml);
-
-    WritableXml::Normalise (*document);
-    return { Status::read, std::move (document) };
+    WritableXml::Normalise (*parsed.element);
+    return { Status::read, std::move (parsed.element) };
 }

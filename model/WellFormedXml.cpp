@@ -293,6 +293,24 @@ std::string_view WellFormedXml::WithoutByteOrderMark (std::string_view text)
     return text.substr (0, byteOrderMark.size()) == byteOrderMark ? text.substr (byteOrderMark.size()) : text;
 }
 
+WellFormedXml::Parsed WellFormedXml::Parse (std::string_view text, int maxNesting)
+{
+    std::string converted;
+    const auto utf8 = AsUtf8 (text, converted);
+
+    if (! utf8.has_value())
+        return { Verdict::damaged, nullptr };
+
+    if (const auto verdict = Check (*utf8, maxNesting); verdict != Verdict::wellFormed)
+        return { verdict, nullptr };
+
+    // JUCE's parser takes a byte-order mark for text before the root.
+    const auto body = WithoutByteOrderMark (*utf8);
+    auto element = juce::XmlDocument::parse (juce::String::fromUTF8 (body.data(), (int) body.size()));
+    const auto verdict = element != nullptr ? Verdict::wellFormed : Verdict::notXml;
+    return { verdict, std::move (element) };
+}
+
 WellFormedXml::Verdict WellFormedXml::Check (std::string_view text, int maxNesting)
 {
     if (! isValidUtf8 (text))

@@ -27,6 +27,18 @@ enum class Verdict
         instructions after the root. Refuses DTDs and processing instructions inside the root. */
 Verdict Check (std::string_view text, int maxNesting);
 
+/** The verdict on text from outside, and the element JUCE parses from it when it passes. */
+struct Parsed
+{
+    Verdict verdict = Verdict::notXml;
+    std::unique_ptr<juce::XmlElement> element; ///< set only when the verdict is wellFormed
+};
+
+/** Reads text from outside as UTF-8 or UTF-16 with its mark (AsUtf8), checks it (Check) and
+    only then lets JUCE parse it, without a byte-order mark. Text that is not UTF-8 or whole
+    UTF-16 is damaged; text that passes but that JUCE parses to nothing is notXml. */
+Parsed Parse (std::string_view text, int maxNesting);
+
 /** The text of a document as UTF-8, for Check and the parser. Text that begins with a UTF-16
     byte-order mark, of either byte order, is converted into storage without its mark, and a
     view of storage is returned; any other text is returned as it stands (a UTF-8 mark is

@@ -64,13 +64,6 @@ juce::XmlElement* SOAP::ChildNamed (const juce::XmlElement& parent, const juce::
 std::unique_ptr<juce::XmlElement> SOAP::ParseStrictly (std::string_view text)
 {
     // A service may answer in UTF-16, as any XML reader must accept.
-    std::string converted;
-    const auto utf8 = WellFormedXml::AsUtf8 (text, converted);
-
-    if (! utf8.has_value() || WellFormedXml::Check (*utf8, MaxNesting) != WellFormedXml::Verdict::wellFormed)
-        return nullptr;
-
-    const auto body = WellFormedXml::WithoutByteOrderMark (*utf8);
-    return juce::parseXML (juce::String::fromUTF8 (body.data(), (int) body.size()));
+    return WellFormedXml::Parse (text, MaxNesting).element;
 }
 } // namespace librarian
