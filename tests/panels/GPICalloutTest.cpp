@@ -71,11 +71,23 @@ struct CalloutPage
     juce::ComboBox& presets (int position) { return widget<juce::ComboBox> (*m_page, "preset" + juce::String (position)); }
     juce::Button& editButton (int position) { return widget<juce::Button> (*m_page, "edit" + juce::String (position)); }
 
+    /** Clicks the position's edit button until its box shows: JUCE closes a box whenever the
+        window manager moves the window it blocks, which a busy machine may do well after
+        the window was shown. */
     juce::CallOutBox* open (int position)
     {
-        editButton (position).triggerClick();
-        deliverAsyncNotifications (100);
-        return shownCallout();
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            editButton (position).triggerClick();
+
+            for (int waited = 0; waited < 1000; waited += 50)
+            {
+                deliverAsyncNotifications (50);
+                if (auto* box = shownCallout())
+                    return box;
+            }
+        }
+        return nullptr;
     }
 
     /** Escape, as the user would press it; a box only just opened lets it pass once. */
@@ -185,11 +197,7 @@ TEST_F (GPICallout, ABoxOfAWindowAtTheScreensEdgeStaysOnTheScreen)
         for (int position = 1; position < 4; ++position)
         {
             SCOPED_TRACE (position);
-            juce::CallOutBox* box = nullptr;
-
-            for (int attempt = 0; attempt < 5 && box == nullptr; ++attempt)
-                box = open (position);
-
+            auto* box = open (position);
             ASSERT_NE (box, nullptr);
             EXPECT_TRUE (screen.contains (box->getScreenBounds()))
                 << "the box stands at " << box->getScreenBounds().toString() << " on a screen of " << screen.toString()
