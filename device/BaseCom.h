@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceCommand.h"
 #include "device/FrameMessage.h"
 #include "device/FramePacer.h"
 #include "device/LinkTiming.h"
@@ -236,13 +237,24 @@ private:
     /** Sends cmd and waits for answerCmd; with awaitedFrame 0 or more, only for an answer
         whose first data byte is that frame number. A late answer to the same request that
         came before it was asked is taken at once, and nothing is sent. After something that
-        may change the answers, an earlier answer still owed is awaited first. */
+        may change the answers, an earlier answer still owed is awaited first, and one owed
+        past its time is shown never to come (AskAheadOf) before anything is sent. */
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
-    /** Waits until no answer may come any more that would pass for the request's own but is
+    /** Sends the request and waits one answer wait for its answer; with takeKeptAnswer, its
+        late answer already in is taken instead. */
+    std::unique_ptr<SysexMessage> Exchange (const PendingAnswers::Request& request, bool takeKeptAnswer);
+    /** Waits until no answer is expected any more that would pass for the request's own but is
         not (see PendingAnswers::OtherAnswerExpectedUntil). */
     void AwaitOtherAnswers (const PendingAnswers::Request& request);
-    /** Waits from now for the request's answer; or, when its late answer is already in, that. */
-    std::unique_ptr<SysexMessage> Await (const PendingAnswers::Request& request);
+    /** True when such an answer is owed past its time (PendingAnswers::OtherAnswerOverdue). */
+    bool OtherAnswerOverdue (const PendingAnswers::Request& request);
+    /** Asks the amplifier for something whose answer cannot pass for the request's: once it is
+        in, every answer owed from before has come or never will. False when it did not come
+        (or nothing can be asked), as for a request that was not answered. */
+    bool AskAheadOf (const PendingAnswers::Request& request);
+    /** Waits from now for the request's answer; or, with takeKeptAnswer, when its late answer
+        is already in, that. */
+    std::unique_ptr<SysexMessage> Await (const PendingAnswers::Request& request, bool takeKeptAnswer);
     /** The answer if it came. */
     std::unique_ptr<SysexMessage> StopAwaiting();
     /** As TxToConnectedDevice, for a request: asking changes no answer. */

@@ -16,7 +16,7 @@ void BaseCom::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessa
     const juce::ScopedLock lock (m_AnswerLock);
     const auto* waiting = m_Waiting.has_value() && ! m_AnswerArrived.load() ? &*m_Waiting : nullptr;
 
-    if (m_PendingAnswers.Arrived (received, waiting, juce::Time::getMillisecondCounterHiRes()) != PendingAnswers::Arrival::forWaitingRequest)
+    if (m_PendingAnswers.Arrived (received, waiting) != PendingAnswers::Arrival::forWaitingRequest)
         return;
 
     m_LastReceived = std::move (received);
@@ -104,12 +104,34 @@ void BaseCom::AwaitOtherAnswers (const PendingAnswers::Request& request)
     }
 }
 
-std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& request)
+bool BaseCom::OtherAnswerOverdue (const PendingAnswers::Request& request)
+{
+    const juce::ScopedLock lock (m_AnswerLock);
+    return m_PendingAnswers.OtherAnswerOverdue (request, juce::Time::getMillisecondCounterHiRes());
+}
+
+bool BaseCom::AskAheadOf (const PendingAnswers::Request& request)
+{
+    // Something the amplifier always answers, whose answer cannot pass for the request's.
+    const auto& accepted = m_Filter.GetAcceptedIds();
+    std::optional<PendingAnswers::Request> ahead;
+
+    for (const auto& candidate : { PendingAnswers::Request { DeviceCommand::GetSerialNo, {}, DeviceCommand::SerialNo, -1 },
+                                   PendingAnswers::Request { DeviceCommand::GetSvnRev, {}, DeviceCommand::SvnRev, -1 } })
+        if (! ahead.has_value() && accepted.contains ((juce::uint8) candidate.answerCommand) && ! candidate.SharesAnswersWith (request))
+            ahead = candidate;
+
+    // Its answer must be one that comes now, not one kept from before.
+    return ahead.has_value() && Exchange (*ahead, false) != nullptr && ! OtherAnswerOverdue (request);
+}
+
+std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& request, bool takeKeptAnswer)
 {
     const juce::ScopedLock lock (m_AnswerLock);
 
-    if (auto kept = m_PendingAnswers.TakeKeptAnswer (request))
-        return kept;
+    if (takeKeptAnswer)
+        if (auto kept = m_PendingAnswers.TakeKeptAnswer (request))
+            return kept;
 
     m_LastReceived.reset();
     m_AnswerArrived = false;
@@ -121,8 +143,8 @@ std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& req
 
 std::unique_ptr<SysexMessage> BaseCom::StopAwaiting()
 {
-    // An answer that did not come stays expected for a while (PendingAnswers), so that it is
-    // told apart when it comes late; a reset meanwhile forgot it.
+    // An answer that did not come stays owed (PendingAnswers), so that it is told apart when
+    // it comes late; a reset meanwhile forgot it.
     const juce::ScopedLock lock (m_AnswerLock);
     m_Waiting.reset();
     return m_AnswerArrived.exchange (false) ? std::move (m_LastReceived) : nullptr;
@@ -138,12 +160,25 @@ std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uin
     // for nothing: its late answer is its answer.
     AwaitOtherAnswers (request);
 
-    // That late answer, come while nothing waited, is taken and nothing is asked again.
-    // Otherwise armed before sending: a quick answer must find the link waiting.
-    if (auto kept = Await (request))
+    // One still owed past its time may come later yet. The amplifier answers in order, so the
+    // answer to something else asked now comes after it: once that is in, it never will.
+    if (OtherAnswerOverdue (request) && ! AskAheadOf (request))
+    {
+        Fail (TransferFailure::timedOut);
+        return nullptr;
+    }
+
+    return Exchange (request, true);
+}
+
+std::unique_ptr<SysexMessage> BaseCom::Exchange (const PendingAnswers::Request& request, bool takeKeptAnswer)
+{
+    // A late answer to the same request, come while nothing waited, is taken and nothing is
+    // asked again. Otherwise armed before sending: a quick answer must find the link waiting.
+    if (auto kept = Await (request, takeKeptAnswer))
         return kept;
 
-    if (! Send (cmd, data, len))
+    if (! Send (request.command, request.data.empty() ? nullptr : request.data.data(), (juce::uint32) request.data.size()))
     {
         StopAwaiting();
         const juce::ScopedLock lock (m_AnswerLock);

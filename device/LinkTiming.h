@@ -13,8 +13,8 @@ struct LinkTiming
 
     /** A request gives up after one answer wait, but its answer may still come, before the
         answers to anything asked later: it is expected for this many answer waits after the
-        request was sent, so that it is never taken for the answer of a request asked after
-        something changed it. One later still is taken for lost. */
+        request was sent, and a request its answer could pass for waits that long for it. Once
+        overdue, it is shown never to come by an answer to something else asked after it. */
     int answerExpectedWaits = 2;
 
     /** Pause after every frame sent: the device takes no acknowledgement. */

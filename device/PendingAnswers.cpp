@@ -26,7 +26,9 @@ PendingAnswers::PendingAnswers (double answerExpectedForMs)
 
 void PendingAnswers::Asking (const Request& request, double nowMs)
 {
-    ForgetLost (nowMs);
+    if (m_Asked.size() >= maxOwed)
+        m_Asked.pop_front();
+
     m_Asked.push_back ({ request, m_Generation, nowMs + m_AnswerExpectedForMs });
 }
 
@@ -39,16 +41,26 @@ void PendingAnswers::NotSent (const Request& request)
         m_Asked.erase (std::next (asked).base());
 }
 
-std::optional<double> PendingAnswers::OtherAnswerExpectedUntil (const Request& request, double nowMs)
+bool PendingAnswers::PassesFor (const Asked& asked, const Request& request) const noexcept
 {
-    ForgetLost (nowMs);
+    return asked.request.SharesAnswersWith (request) && (asked.generation != m_Generation || ! (asked.request == request));
+}
+
+std::optional<double> PendingAnswers::OtherAnswerExpectedUntil (const Request& request, double nowMs) const
+{
     std::optional<double> until;
 
     for (const auto& asked : m_Asked)
-        if (asked.request.SharesAnswersWith (request) && (asked.generation != m_Generation || ! (asked.request == request)))
-            until = asked.expectedUntilMs;
+        if (PassesFor (asked, request) && asked.expectedUntilMs >= nowMs)
+            until = juce::jmax (until.value_or (asked.expectedUntilMs), asked.expectedUntilMs);
 
     return until;
+}
+
+bool PendingAnswers::OtherAnswerOverdue (const Request& request, double nowMs) const
+{
+    return std::any_of (m_Asked.begin(), m_Asked.end(), [this, &request, nowMs] (const Asked& asked)
+                        { return PassesFor (asked, request) && asked.expectedUntilMs < nowMs; });
 }
 
 std::unique_ptr<SysexMessage> PendingAnswers::TakeKeptAnswer (const Request& request)
@@ -64,11 +76,10 @@ std::unique_ptr<SysexMessage> PendingAnswers::TakeKeptAnswer (const Request& req
     return answer;
 }
 
-PendingAnswers::Arrival PendingAnswers::Arrived (std::unique_ptr<SysexMessage>& answer, const Request* waiting, double nowMs)
+PendingAnswers::Arrival PendingAnswers::Arrived (std::unique_ptr<SysexMessage>& answer, const Request* waiting)
 {
-    ForgetLost (nowMs);
-
-    // The amplifier answers in order: of the requests this could answer, the oldest is answered.
+    // The amplifier answers in order: of the requests this could answer, the oldest is
+    // answered, and every request asked before it that is still owed never will be.
     const auto asked = std::find_if (m_Asked.begin(), m_Asked.end(), [&answer] (const Asked& candidate)
                                      { return candidate.request.IsAnsweredBy (*answer); });
 
@@ -76,7 +87,7 @@ PendingAnswers::Arrival PendingAnswers::Arrived (std::unique_ptr<SysexMessage>& 
         return Arrival::dropped;
 
     auto answered = std::move (*asked);
-    m_Asked.erase (asked);
+    m_Asked.erase (m_Asked.begin(), std::next (asked));
 
     if (answered.generation != m_Generation)
         return Arrival::dropped;
@@ -105,11 +116,4 @@ void PendingAnswers::Forget()
 {
     AnswersMayChange();
     m_Asked.clear();
-}
-
-void PendingAnswers::ForgetLost (double nowMs)
-{
-    // Every answer is expected for as long after its request: the oldest go first.
-    while (! m_Asked.empty() && m_Asked.front().expectedUntilMs < nowMs)
-        m_Asked.pop_front();
 }

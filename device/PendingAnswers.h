@@ -17,6 +17,10 @@
     settings document), no answer to a request asked before is taken by one asked after, and
     an answer is never taken by a request for anything else.
 
+    A request stays owed until an answer to it, or to anything asked after it, comes: however
+    late its answer, it comes before those. Only a reset, or more owed requests than any real
+    exchange leaves (a silent amplifier asked again and again), forgets one unanswered.
+
     Not thread-safe: the link keeps it under its answer lock. */
 class PendingAnswers
 {
@@ -48,8 +52,8 @@ public:
         dropped ///< nobody asked for it, or it answers a request asked before something that may have changed it
     };
 
-    /** answerExpectedForMs: how long after its request was sent an answer may still come;
-        one later is taken for lost. */
+    /** answerExpectedForMs: how long after its request was sent an answer is expected; one
+        later is overdue. */
     explicit PendingAnswers (double answerExpectedForMs);
 
     /** The request is about to be sent, at nowMs: its answer is expected from now on. */
@@ -58,18 +62,22 @@ public:
     /** The request could not be sent after all: nothing will answer it. */
     void NotSent (const Request& request);
 
-    /** Until when, at the latest, an answer may still come that would pass for this request's
-        own but is not its answer (asked before something that may have changed it, or asked by
-        another request); nothing when none may. Such a request is sent only after that time,
-        or once those answers are in: its own answer could not be told from them. */
-    std::optional<double> OtherAnswerExpectedUntil (const Request& request, double nowMs);
+    /** Until when, at the latest, an answer is still expected that would pass for this
+        request's own but is not its answer (asked before something that may have changed it,
+        or asked by another request); nothing when none is. Such a request is sent only after
+        that time, or once those answers are in: its own answer could not be told from them. */
+    std::optional<double> OtherAnswerExpectedUntil (const Request& request, double nowMs) const;
+
+    /** True when such an answer is still owed past the time it was expected: it may come
+        later still, and only an answer to something asked after it shows that it never will. */
+    bool OtherAnswerOverdue (const Request& request, double nowMs) const;
 
     /** The late answer of this very request that came while nothing waited for it, or null. */
     std::unique_ptr<SysexMessage> TakeKeptAnswer (const Request& request);
 
-    /** Decides whose answer arrived at nowMs; waiting is the request that waits for its answer
-        now, or null. A kept answer is moved in; otherwise the answer is left as it is. */
-    Arrival Arrived (std::unique_ptr<SysexMessage>& answer, const Request* waiting, double nowMs);
+    /** Decides whose answer arrived; waiting is the request that waits for its answer now, or
+        null. A kept answer is moved in; otherwise the answer is left as it is. */
+    Arrival Arrived (std::unique_ptr<SysexMessage>& answer, const Request* waiting);
 
     /** Something was sent that may change what the amplifier answers. */
     void AnswersMayChange();
@@ -82,10 +90,14 @@ private:
     {
         Request request;
         juce::uint32 generation = 0; ///< the answers it was asked for
-        double expectedUntilMs = 0;
+        double expectedUntilMs = 0; ///< one later is overdue
     };
 
-    void ForgetLost (double nowMs);
+    /** An answer to the one could pass for an answer to the request. */
+    bool PassesFor (const Asked& asked, const Request& request) const noexcept;
+
+    /** More owed requests than any real exchange leaves: the oldest are forgotten. */
+    static constexpr size_t maxOwed = 64;
 
     const double m_AnswerExpectedForMs;
     std::deque<Asked> m_Asked; // oldest first: the order the amplifier answers in

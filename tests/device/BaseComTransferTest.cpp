@@ -521,3 +521,40 @@ TEST_F (Transfers, DestroyingTheLinkWhileAnswersArriveIsSafe)
 
     EXPECT_TRUE (m_Amplifier.WaitUntilIdle (2000));
 }
+
+TEST_F (Transfers, AFrameOfTheDocumentBeforeASendIsNeverReadAsTheNewOnesHoweverLateItComes)
+{
+    // A read gave up on frame 1 of the old document, then a new one was sent. However late
+    // the old frame comes, the read after the send must not begin with it: the amplifier
+    // answers in order, so the old frame comes before any answer to the new read.
+    const auto waitMs = m_Timing.AnswerWaitMs();
+    const auto before = pattern (128, 1), sent = pattern (128, 2);
+
+    for (const double lateWaits : { 1.5, 2.5, 3.5 })
+    {
+        SCOPED_TRACE ("the old frame " + std::to_string (lateWaits) + " answer waits late");
+        m_Amplifier.Unplug();
+        m_Link.timerCallback();
+        m_Amplifier.PlugIn();
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        m_Amplifier.SetStoredData (DeviceCommand::AuxData, juce::MemoryBlock (before.data(), before.size()));
+
+        m_Amplifier.SetAnswerDelayMs (lateWaits * waitMs);
+        juce::MemoryOutputStream first;
+        EXPECT_FALSE (m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, first));
+        m_Amplifier.SetAnswerDelayMs (20); // back to its pace
+
+        EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (sent)));
+
+        juce::MemoryOutputStream second;
+        const bool read = m_Link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, second);
+
+        // Failing is acceptable; a read that succeeds holds the new document only.
+        if (read)
+        {
+            EXPECT_EQ (bytesOf (second), sent) << "frame 1 of the old document was read as the new one's";
+        }
+
+        EXPECT_TRUE (m_Amplifier.WaitUntilIdle ((int) (6 * waitMs)));
+    }
+}

@@ -42,7 +42,8 @@ struct Step
         forget, ///< the link was reset
         arrive, ///< the answer tagged tag to request arrives at atMs while waiting waits
         takeKept, ///< request is asked again: the kept answer tagged tag, or none (tag 0)
-        othersUntil ///< request is to be sent at atMs: until when another answer may pass for its own (negative: none)
+        othersUntil, ///< request is to be sent at atMs: until when another answer may pass for its own (negative: none)
+        overdue ///< request is to be sent at atMs: whether such an answer is owed past its time (tag 1) or not (tag 0)
     };
 
     Kind kind;
@@ -61,6 +62,7 @@ Step forget() { return { Step::forget }; }
 Step arrive (const Request& request, juce::uint8 tag, double atMs, const Request* waiting, Arrival arrival) { return { Step::arrive, &request, atMs, tag, waiting, arrival }; }
 Step takeKept (const Request& request, juce::uint8 tag) { return { Step::takeKept, &request, 0, tag }; }
 Step othersUntil (const Request& request, double atMs, double untilMs) { return { Step::othersUntil, &request, atMs, 0, nullptr, Arrival::dropped, untilMs }; }
+Step overdue (const Request& request, double atMs, bool isOverdue) { return { Step::overdue, &request, atMs, (juce::uint8) (isOverdue ? 1 : 0) }; }
 } // namespace
 
 TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomethingIsSent)
@@ -86,8 +88,13 @@ TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomething
         { "answered in order: the oldest request of the same answer is answered first",
           { ask (frame1, 0), change(), ask (frame2, 10), ask (frame1, 20), arrive (frame1, 1, 30, &frame1, Arrival::dropped), arrive (frame1, 2, 40, &frame1, Arrival::forWaitingRequest) } },
         { "an answer nobody asked for", { ask (revision, 0), arrive (serialNumber, 1, 10, &revision, Arrival::dropped), arrive (frame1, 1, 10, &revision, Arrival::dropped) } },
-        { "an answer not come two waits after its request is taken for lost",
-          { ask (revision, 0), change(), ask (revision, 201), arrive (revision, 2, 210, &revision, Arrival::forWaitingRequest) } },
+        { "an answer not come two waits after its request is overdue, and still told apart when it comes",
+          { ask (revision, 0), change(), othersUntil (revision, 201, -1), overdue (revision, 201, true), ask (revision, 201), arrive (revision, 1, 500, &revision, Arrival::dropped), overdue (revision, 501, false), arrive (revision, 2, 510, &revision, Arrival::forWaitingRequest) } },
+        { "an answer to something asked after an overdue one shows that it never comes",
+          { ask (revision, 0), change(), overdue (revision, 201, true), ask (serialNumber, 201), arrive (serialNumber, 1, 210, &serialNumber, Arrival::forWaitingRequest), overdue (revision, 211, false), ask (revision, 211), arrive (revision, 2, 220, &revision, Arrival::forWaitingRequest) } },
+        { "an answer to something asked before an overdue one shows nothing",
+          { ask (serialNumber, 0), ask (revision, 10), change(), arrive (serialNumber, 1, 150, nullptr, Arrival::dropped), overdue (revision, 211, true) } },
+        { "the same request asked again is never overdue", { ask (revision, 0), overdue (revision, 500, false), ask (frame1, 500), overdue (frame2, 900, false) } },
         { "a request not sent owes nothing", { ask (revision, 0), notSent (revision), change(), ask (revision, 10), arrive (revision, 2, 20, &revision, Arrival::forWaitingRequest) } },
         { "the same request asked again waits for no other answer", { ask (revision, 0), othersUntil (revision, 50, -1) } },
         { "after something was sent, an earlier answer is awaited until it comes",
@@ -128,7 +135,7 @@ TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomething
                 case Step::arrive:
                 {
                     auto answer = answerTo (*step.request, step.tag);
-                    EXPECT_EQ (pending.Arrived (answer, step.waiting, step.atMs), step.arrival);
+                    EXPECT_EQ (pending.Arrived (answer, step.waiting), step.arrival);
                     EXPECT_EQ (answer == nullptr, step.arrival == Arrival::kept) << "only a kept answer is taken in";
                     break;
                 }
@@ -140,6 +147,10 @@ TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomething
                     break;
                 }
 
+                case Step::overdue:
+                    EXPECT_EQ (pending.OtherAnswerOverdue (*step.request, step.atMs), step.tag != 0);
+                    break;
+
                 case Step::takeKept:
                 {
                     const auto kept = pending.TakeKeptAnswer (*step.request);
@@ -150,4 +161,20 @@ TEST (PendingAnswers, ALateAnswerBelongsToTheSameRequestAskedAgainUntilSomething
             }
         }
     }
+}
+
+TEST (PendingAnswers, ASilentAmplifierAskedAgainAndAgainIsOwedABoundedNumberOfAnswers)
+{
+    PendingAnswers pending (2 * waitMs);
+    pending.Asking (revision, 0);
+    pending.AnswersMayChange();
+    ASSERT_TRUE (pending.OtherAnswerOverdue (revision, 201));
+
+    // Every request to it stays owed: past any real exchange, the oldest are forgotten.
+    for (int k = 0; k < 63; ++k)
+        pending.Asking (serialNumber, 300 + k);
+    EXPECT_TRUE (pending.OtherAnswerOverdue (revision, 400)) << "a few dozen owed answers are all remembered";
+
+    pending.Asking (serialNumber, 400);
+    EXPECT_FALSE (pending.OtherAnswerOverdue (revision, 401));
 }
