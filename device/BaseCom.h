@@ -249,9 +249,11 @@ private:
     /** True when such an answer is owed past its time (PendingAnswers::OtherAnswerOverdue). */
     bool OtherAnswerOverdue (const PendingAnswers::Request& request);
     /** Asks the amplifier for something whose answer cannot pass for the request's: once it is
-        in, every answer owed from before has come or never will. False when it did not come
-        (or nothing can be asked), as for a request that was not answered. */
+        in, every answer owed from before has come or never will. False when no such answer
+        came (or nothing can be asked), as for a request that was not answered. */
     bool AskAheadOf (const PendingAnswers::Request& request);
+    /** Sends a request just armed by Await; if it cannot go, nothing is owed for it. */
+    bool SendAwaited (const PendingAnswers::Request& request);
     /** Waits from now for the request's answer; or, with takeKeptAnswer, when its late answer
         is already in, that. */
     std::unique_ptr<SysexMessage> Await (const PendingAnswers::Request& request, bool takeKeptAnswer);

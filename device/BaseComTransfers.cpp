@@ -121,8 +121,27 @@ bool BaseCom::AskAheadOf (const PendingAnswers::Request& request)
         if (! ahead.has_value() && accepted.contains ((juce::uint8) candidate.answerCommand) && ! candidate.SharesAnswersWith (request))
             ahead = candidate;
 
-    // Its answer must be one that comes now, not one kept from before.
-    return ahead.has_value() && Exchange (*ahead, false) != nullptr && ! OtherAnswerOverdue (request);
+    // Asked now, never answered from what was kept. Any answer to a request asked after the
+    // owed ones ends the wait, its own or one owed from before it (whose own answer was lost).
+    if (! ahead.has_value() || Await (*ahead, false) != nullptr || ! SendAwaited (*ahead))
+        return false;
+
+    for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load() && OtherAnswerOverdue (request); ++poll)
+        m_AnswerEvent.wait (m_Timing.pollIntervalMs);
+
+    StopAwaiting();
+    return ! OtherAnswerOverdue (request);
+}
+
+bool BaseCom::SendAwaited (const PendingAnswers::Request& request)
+{
+    if (Send (request.command, request.data.empty() ? nullptr : request.data.data(), (juce::uint32) request.data.size()))
+        return true;
+
+    StopAwaiting();
+    const juce::ScopedLock lock (m_AnswerLock);
+    m_PendingAnswers.NotSent (request);
+    return false;
 }
 
 std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& request, bool takeKeptAnswer)
@@ -178,13 +197,8 @@ std::unique_ptr<SysexMessage> BaseCom::Exchange (const PendingAnswers::Request& 
     if (auto kept = Await (request, takeKeptAnswer))
         return kept;
 
-    if (! Send (request.command, request.data.empty() ? nullptr : request.data.data(), (juce::uint32) request.data.size()))
-    {
-        StopAwaiting();
-        const juce::ScopedLock lock (m_AnswerLock);
-        m_PendingAnswers.NotSent (request);
+    if (! SendAwaited (request))
         return nullptr;
-    }
 
     for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
         m_AnswerEvent.wait (m_Timing.pollIntervalMs);

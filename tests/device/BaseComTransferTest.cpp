@@ -255,6 +255,57 @@ TEST_F (Transfers, ALateAnswerIsTheAnswerOfTheSameRequestUntilSomethingIsSent)
     }
 }
 
+TEST_F (Transfers, AnAmplifierSilentForAWhileIsReadOnceItAnswersWhateverWasSentMeanwhile)
+{
+    // Requests asked while the amplifier was silent stay owed, and their answers never come:
+    // once it answers again, the first request is answered, with or without messages sent
+    // before each silent try and before that request.
+    const struct
+    {
+        const char* name;
+        int silentTries;
+        bool sendBeforeEach;
+    } cases[] = {
+        { "one silent try", 1, false },
+        { "one silent try, a document sent before each", 1, true },
+        { "two silent tries, a document sent before each", 2, true },
+        { "three silent tries, a document sent before each", 3, true },
+    };
+
+    m_Amplifier.SetRevision (0x0302);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        m_Amplifier.Unplug();
+        m_Link.timerCallback();
+        m_Amplifier.PlugIn();
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+
+        const auto sendIfAsked = [&]
+        {
+            if (c.sendBeforeEach)
+            {
+                EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (100))));
+            }
+        };
+
+        Bytes answer;
+        m_Amplifier.SetSilent (true);
+
+        for (int tryNumber = 0; tryNumber < c.silentTries; ++tryNumber)
+        {
+            sendIfAsked();
+            EXPECT_FALSE (AskRevision (answer));
+        }
+
+        m_Amplifier.SetSilent (false);
+        sendIfAsked();
+        ASSERT_TRUE (AskRevision (answer));
+        EXPECT_EQ (answer, Bytes ({ 0x02, 0x03, 0, 0 }));
+    }
+}
+
 TEST_F (Transfers, AFrameThatCameTooLateIsNotTakenIntoTheNextRead)
 {
     // A read gave up on frame 1. The next read takes that late frame only if the settings
