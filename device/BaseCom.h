@@ -11,6 +11,7 @@
 #include "device/UsbDevice.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 /** The link to one amplifier. A timer drives a state machine that looks on USB for a
@@ -252,6 +253,9 @@ private:
         in, every answer owed from before has come or never will. False when no such answer
         came (or nothing can be asked), as for a request that was not answered. */
     bool AskAheadOf (const PendingAnswers::Request& request);
+    /** Waits up to one answer wait for the awaited answer, polling; ends early once
+        waitNoLonger says so. */
+    void WaitForAnswer (const std::function<bool()>& waitNoLonger);
     /** Sends a request just armed by Await; if it cannot go, nothing is owed for it. */
     bool SendAwaited (const PendingAnswers::Request& request);
     /** Waits from now for the request's answer; or, with takeKeptAnswer, when its late answer

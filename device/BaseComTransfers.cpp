@@ -126,9 +126,8 @@ bool BaseCom::AskAheadOf (const PendingAnswers::Request& request)
     if (! ahead.has_value() || Await (*ahead, false) != nullptr || ! SendAwaited (*ahead))
         return false;
 
-    for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load() && OtherAnswerOverdue (request); ++poll)
-        m_AnswerEvent.wait (m_Timing.pollIntervalMs);
-
+    WaitForAnswer ([this, &request]
+                   { return ! OtherAnswerOverdue (request); });
     StopAwaiting();
     return ! OtherAnswerOverdue (request);
 }
@@ -142,6 +141,23 @@ bool BaseCom::SendAwaited (const PendingAnswers::Request& request)
     const juce::ScopedLock lock (m_AnswerLock);
     m_PendingAnswers.NotSent (request);
     return false;
+}
+
+void BaseCom::WaitForAnswer (const std::function<bool()>& waitNoLonger)
+{
+    // Until a deadline rather than for a count of polls, so that a loaded machine, whose
+    // polls come late, does not stretch the wait.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + (double) m_Timing.AnswerWaitMs();
+
+    while (! m_AnswerArrived.load() && ! waitNoLonger())
+    {
+        const auto leftMs = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (leftMs <= 0)
+            return;
+
+        m_AnswerEvent.wait (juce::jlimit (1, m_Timing.pollIntervalMs, (int) std::ceil (leftMs)));
+    }
 }
 
 std::unique_ptr<SysexMessage> BaseCom::Await (const PendingAnswers::Request& request, bool takeKeptAnswer)
@@ -200,9 +216,8 @@ std::unique_ptr<SysexMessage> BaseCom::Exchange (const PendingAnswers::Request& 
     if (! SendAwaited (request))
         return nullptr;
 
-    for (int poll = 0; poll < m_Timing.maxPolls && ! m_AnswerArrived.load(); ++poll)
-        m_AnswerEvent.wait (m_Timing.pollIntervalMs);
-
+    WaitForAnswer ([]
+                   { return false; });
     auto answer = StopAwaiting();
 
     if (answer == nullptr)

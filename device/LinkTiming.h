@@ -4,7 +4,7 @@
     tests shorten them so that they never sleep long. */
 struct LinkTiming
 {
-    /** An answer is awaited in at most maxPolls polls, pollIntervalMs apart (about 1 s). */
+    /** An answer is awaited for maxPolls polls' time, polled every pollIntervalMs (1 s). */
     int pollIntervalMs = 5;
     int maxPolls = 200;
 
