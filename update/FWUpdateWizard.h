@@ -6,6 +6,7 @@
 #include "widgets/iosButton.h"
 
 #include <atomic>
+#include <functional>
 
 class AmploraCom;
 
@@ -40,6 +41,10 @@ public:
     void HandleEvent (int event);
 
     int getState() const noexcept { return m_State.load(); }
+
+    /** Told each state whose screen the wizard shows, as it shows it, however briefly it
+        stays there; on the message thread, or holding its lock. */
+    std::function<void (int state)> onStateShown;
     int getProgress() const noexcept { return m_Progress.load(); }
 
     /** What the dialog ended with: 1 after a completed update, else 0. */

@@ -23,8 +23,13 @@ void WizardDriver::timerCallback()
     if (wizard == nullptr)
         return;
 
-    if (statesSeen.empty() || statesSeen.back() != wizard->getState())
-        statesSeen.push_back (wizard->getState());
+    // The state it opened in; from then on each state as it is shown, however briefly.
+    if (wizard->onStateShown == nullptr)
+    {
+        seen (wizard->getState());
+        wizard->onStateShown = [this] (int state)
+        { seen (state); };
+    }
 
     lastHeadline = wizard->getHeadline();
     lastText = wizard->getText();
@@ -46,6 +51,12 @@ void WizardDriver::timerCallback()
         m_Next = m_Steps.size();
         dialog->exitModalState (0);
     }
+}
+
+void WizardDriver::seen (int state)
+{
+    if (statesSeen.empty() || statesSeen.back() != state)
+        statesSeen.push_back (state);
 }
 
 //==============================================================================

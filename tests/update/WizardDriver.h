@@ -51,6 +51,7 @@ public:
 
 private:
     void timerCallback() override;
+    void seen (int state);
 
     std::vector<Step> m_Steps;
     size_t m_Next = 0;
