@@ -23,6 +23,26 @@ bool isOwnWindow (juce::Component* component, const juce::Component& except)
 {
     return component != nullptr && component != &except && component->isOnDesktop() && component->isShowing() && ! isTemporary (*component);
 }
+
+/** While a modal window runs, a window it blocks that gets the keyboard focus (the user
+    clicked its title bar) hands it on to the modal windows. JUCE does so itself only for a
+    window in which nothing had the focus before; otherwise it gives the focus back to that
+    component, where keys do nothing, and the window manager leaves the dialog unfocused. */
+class BlockedWindowFocus final : private juce::FocusChangeListener
+{
+public:
+    BlockedWindowFocus() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~BlockedWindowFocus() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+private:
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        if (focused != nullptr && focused->isCurrentlyBlockedByAnotherModalComponent())
+            juce::ModalComponentManager::getInstance()->bringModalComponentsToFront();
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (BlockedWindowFocus)
+};
 } // namespace
 
 namespace ModalWindow
@@ -87,6 +107,7 @@ void keepAbove (juce::Component& window, juce::Component* near)
 int runModal (juce::Component& window, juce::Component* near)
 {
     keepAbove (window, near);
+    const BlockedWindowFocus focus;
     return window.runModalLoop();
 }
 
@@ -97,6 +118,7 @@ int runDialog (juce::DialogWindow::LaunchOptions& options)
     auto* dialog = options.create();
     keepAbove (*dialog, options.componentToCentreAround);
     dialog->enterModalState (true, nullptr, true);
+    const BlockedWindowFocus focus;
     return dialog->runModalLoop();
 }
 
