@@ -126,6 +126,7 @@ TEST (OldApplicationPanels, ASourceSelectorOpensUnchangedAndACallOutEditCountsAt
         { "current form without the MATRIXMODs, GPI 1", incomplete, "Two Selectors", 0 },
         { "current form without the MATRIXMODs, GPI 2", incomplete, "Two Selectors", 1 },
         { "current form without the MATRIXMODs, GPI 1 leaving GPI 2's outputs", incomplete, "Crossed Selectors", 0 },
+        { "current form without the MATRIXMOD, GPI 1 on one output", incomplete, "One Selector", 0 },
         { "current form, a MATRIXMOD short of matrices", incomplete, "Short Selector", 0 },
     };
 

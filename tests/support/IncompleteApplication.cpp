@@ -20,7 +20,7 @@ namespace
         std::array<int, 4> presets;
     };
 
-    constexpr int sourceSelector = 3, muteAll = 4;
+    constexpr int outputLevel = 2, sourceSelector = 3, muteAll = 4;
 
     /** A GPI's record as the program writes it: the three boxes, the four knobs and the four
         positions' presets. */
@@ -117,6 +117,11 @@ std::unique_ptr<juce::XmlElement> IncompleteApplication::build (const BinaryXmlW
     setGpiRecord (*crossedSelectors, 0, { "Source Selector", sourceSelector, "SPK1 and SPK2 and OUT3", 11, "4 Position Resistor Ladder", 4, { 871, 633, 448, 175 }, { 9, 10, 11, 12 } }, templates);
     setGpiRecord (*crossedSelectors, 1, { "Source Selector", sourceSelector, "OUT3", 3, "Closing Contact", 1, { 1023, 0, 1025, 1025 }, { 10, 9, 12, 12 } }, templates);
     application->addChildElement (crossedSelectors.release());
+
+    auto oneSelector = korvaM (templates, "One Selector");
+    setGpiRecord (*oneSelector, 0, { "Source Selector", sourceSelector, "SPK1", 1, "2 Position Resistor Ladder", 2, { 871, 175, 1025, 1025 }, { 9, 10, 12, 12 } }, templates);
+    setGpiRecord (*oneSelector, 1, { "Output Level", outputLevel, "SPK2", 2, "Closing Contact", 1, { 1023, 0, 1025, 1025 }, { 1, 12, 12, 12 } }, templates);
+    application->addChildElement (oneSelector.release());
 
     auto shortSelector = korvaM (templates, "Short Selector");
     setGpiRecord (*shortSelector, 0, { "Source Selector", sourceSelector, "SPK1 and SPK2 and OUT3 and OUT4", 15, "Closing Contact", 1, { 1023, 0, 1025, 1025 }, { 9, 10, 12, 12 } }, templates);

@@ -12,6 +12,8 @@ namespace amplora::test
     Mute and Default), and neither GPI's MATRIXMOD in the preset.
     "Crossed Selectors": GPI 1 a source selector on SPK1, SPK2 and OUT3 (4-position ladder),
     GPI 2 one on OUT3, neither MATRIXMOD in the preset: GPI 1 moves on to SPK1, SPK2 and OUT4.
+    "One Selector": GPI 1 a source selector on SPK1 alone (2-position ladder) without its
+    MATRIXMOD, the device's matrix not yet leaving SPK1 to it; GPI 2 a level pot on SPK2.
     "Short Selector": GPI 1 a source selector on every output whose MATRIXMOD lacks the
     matrix of position 2 (Matrix Step 2); GPI 2 on Mute All.
     "Short Records": a GPI 1 record without the knobs of positions 3 and 4, a matrix record
