@@ -197,9 +197,6 @@ GPIComponent::GPIComponent (int index, juce::XmlElement* device, BinaryXmlWrappe
     else
         m_Gpi = controlSelection->createNewChildElement ("GPI" + m_Number);
 
-    // Settings converted from the old form record only each box's selection, never a knob.
-    m_SettingsFromConversion = m_SavedCopy != nullptr && m_SavedCopy->getChildByName ("Voltage") == nullptr;
-
     const auto storedSelection = [this] (int id, int fallback)
     {
         const auto* record = XmlHelper::FindChildWithId (m_Gpi, "ComboBox", id);
@@ -252,8 +249,10 @@ void GPIComponent::keepOpenedAsStart()
     if (m_SavedCopy != nullptr)
         m_SavedCopy = std::make_unique<juce::XmlElement> (*m_Gpi);
 
-    // Converted settings never had a MATRIXMOD: the one made for them is part of opening.
-    m_MatrixMod.startFromLive (m_SettingsFromConversion);
+    // So is the MATRIXMOD made for a source selector whose preset lacks it (settings converted
+    // from the old form never had one; a file edited by hand may have lost it), or replaced
+    // for one that lacks a position's matrix.
+    m_MatrixMod.startFromLive();
 }
 
 GPIComponent::~GPIComponent()

@@ -136,7 +136,6 @@ private:
     juce::Label m_MuteAllLabel, m_WakeLabel, m_OpenClosedLabel, m_OutputDescriptionLabel, m_RS232Label;
 
     juce::XmlElement* m_Gpi = nullptr; // ControlSelection/GPI<n>, not owned
-    bool m_SettingsFromConversion = false; // stored in the old form, then converted
     GPIPresetEditing::MatrixModSlot m_MatrixMod;
     GPIPositionMatrices m_Matrices;
     juce::OwnedArray<FunctionComponentItem> m_FunctionItems;

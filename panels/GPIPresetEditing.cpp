@@ -244,9 +244,9 @@ void MatrixModSlot::park()
     }
 }
 
-void MatrixModSlot::startFromLive (bool includingMade)
+void MatrixModSlot::startFromLive()
 {
-    if (m_live != nullptr && (m_atStart != nullptr || includingMade))
+    if (m_live != nullptr)
         m_atStart = std::make_unique<juce::XmlElement> (*m_live);
 }
 

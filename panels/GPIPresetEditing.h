@@ -94,10 +94,9 @@ public:
         construction, or the device held none. */
     bool matricesDifferFromStart() const;
 
-    /** The live MATRIXMOD as it is now becomes the start that later edits are told from;
-        without a live one the start stays. Where the device held none at construction, the
-        one made for it stays an edit unless includingMade. */
-    void startFromLive (bool includingMade);
+    /** The live MATRIXMOD as it is now becomes the start that later edits are told from,
+        also one made or replaced since construction; without a live one the start stays. */
+    void startFromLive();
 
 private:
     juce::XmlElement& m_device;

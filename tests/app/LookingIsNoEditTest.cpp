@@ -1,18 +1,21 @@
 // Every application the program meets, opened in the main window and looked at card by card
 // and tab by tab: leaving it asks nothing. What opening completes (converted GPI records, RS232
-// taking both GPIs, an output two GPIs claim, matrix points beyond their range) is part of
-// opening; an edit after it still asks.
+// taking both GPIs, an output two GPIs claim, matrix points beyond their range, a source
+// selector's missing or partial MATRIXMOD, records a file lacks) is part of opening, whatever
+// the form of the file; an edit after it still asks.
 
 #include <gtest/gtest.h>
 
 #include "app/MainContentComponent.h"
 #include "model/RowItem.h"
 #include "panels/ControlComponent.h"
+#include "support/IncompleteApplication.h"
 #include "support/OldGpiApplication.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
 #include "support/TestSupport.h"
 
+using amplora::test::IncompleteApplication;
 using amplora::test::OldGpiAnnexApplication;
 using amplora::test::OldGpiApplication;
 
@@ -20,14 +23,16 @@ namespace
 {
 void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
-/** The program's window on an application folder holding the old test applications, beside
-    the factory applications it lists itself; every box scripted. */
+/** The program's window on an application folder holding the old test applications and one
+    of the current form that opening completes, beside the factory applications it lists
+    itself; every box scripted. */
 struct WindowOnEveryApplication : ::testing::Test
 {
     WindowOnEveryApplication()
     {
         OldGpiApplication::write (*templates);
         OldGpiAnnexApplication::write (*templates);
+        IncompleteApplication::write (*templates);
         window = std::make_unique<MainContentComponent> (boxes, saveDialog);
         pump();
     }
@@ -120,8 +125,9 @@ TEST_F (WindowOnEveryApplication, LookingAtEveryCardOnEveryTabIsNoEditButAnEditA
     };
 
     const auto& rows = window->getRows();
-    ASSERT_EQ (rows.size(), templates->GetArrayOf (ApplicationTemplates)->size() + 2);
-    ASSERT_EQ (ApplicationList::titleOf (*rows[0]) + ", " + ApplicationList::titleOf (*rows[1]), "Old Annex, Old Hall");
+    ASSERT_EQ (rows.size(), templates->GetArrayOf (ApplicationTemplates)->size() + 3);
+    ASSERT_EQ (ApplicationList::titleOf (*rows[0]) + ", " + ApplicationList::titleOf (*rows[1]) + ", " + ApplicationList::titleOf (*rows[2]),
+               juce::String (IncompleteApplication::title) + ", Old Annex, Old Hall");
 
     for (const auto& visit : visits)
     {

@@ -1,5 +1,6 @@
-// The setup panels of a device whose GPI settings were converted from the old form, as the
-// main window builds them: what they complete on opening is no edit, what the user does is.
+// The setup panels of a device whose GPI settings were converted from the old form, or that a
+// file of the current form left incomplete, as the main window builds them: what they complete
+// on opening is no edit, what the user does is.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 #include "model/SharedInfo.h"
 #include "panels/ControlComponent.h"
 #include "panels/MatrixComponent.h"
+#include "support/IncompleteApplication.h"
 #include "support/OldGpiApplication.h"
 #include "support/TestSupport.h"
 
+using amplora::test::IncompleteApplication;
 using amplora::test::OldGpiApplication;
 
 namespace
@@ -98,38 +101,75 @@ TEST (OldApplicationPanels, ASourceSelectorOpensUnchangedAndACallOutEditCountsAt
         const char* what;
         std::function<std::unique_ptr<juce::XmlElement>()> open;
         const char* device;
+        int gpi;
+    };
+
+    const auto incomplete = []
+    {
+        juce::SharedResourcePointer<BinaryXmlWrapper> store;
+        return IncompleteApplication::build (*store);
     };
 
     const Case cases[] = {
         { "converted from the old form", []
           { return readOldApplication ([] (juce::XmlElement&) {}); },
-          "Stage" },
+          "Stage",
+          0 },
         { "converted and written back, opened again", []
           { return readOldApplication ([] (juce::XmlElement&) {}, true); },
-          "Stage" },
+          "Stage",
+          0 },
         { "a factory application", []
           { return factoryApplication ("Two Stereo Sources"); },
-          "Two Stereo Sources" },
+          "Two Stereo Sources",
+          0 },
+        { "current form without the MATRIXMODs, GPI 1", incomplete, "Two Selectors", 0 },
+        { "current form without the MATRIXMODs, GPI 2", incomplete, "Two Selectors", 1 },
+        { "current form without the MATRIXMODs, GPI 1 leaving GPI 2's outputs", incomplete, "Crossed Selectors", 0 },
+        { "current form without the MATRIXMOD, GPI 1 on one output", incomplete, "One Selector", 0 },
+        { "current form, a MATRIXMOD short of matrices", incomplete, "Short Selector", 0 },
+    };
+
+    // After opening, each edit counts at once: a click in a position's call-out matrix (the
+    // box closing fills in the position's preset only later, after the window may already
+    // have asked), or another preset for a position.
+    const std::pair<const char*, std::function<void (GPIComponent&)>> edits[] = {
+        { "a matrix point", [] (GPIComponent& gpi)
+          {
+              auto* matrix = dynamic_cast<MatrixComponent*> (gpi.getPositionMatrix (1));
+              ASSERT_NE (matrix, nullptr);
+              ASSERT_NE (gpi.getOutputMask(), 0);
+              // IN1 to the first output the GPI drives: a click turns it on, or selects it
+              // when it is on, and a second click then turns it off.
+              const auto point = 4 * juce::findHighestSetBit ((juce::uint32) (gpi.getOutputMask() & -gpi.getOutputMask()));
+              const auto clicks = matrix->getPoint (point).isOn() && matrix->getSelectedPoint() != point ? 2 : 1;
+              matrix->setSize (300, 400);
+
+              for (int click = 0; click < clicks; ++click)
+                  matrix->clickAt (matrix->getLayout().getCell (point).getCentre());
+          } },
+        { "a position's preset", [] (GPIComponent& gpi)
+          {
+              auto& presets = dynamic_cast<juce::ComboBox&> (*gpi.findChildWithID ("preset2"));
+              presets.setSelectedItemIndex ((presets.getSelectedItemIndex() + 1) % presets.getNumItems(), juce::sendNotificationSync);
+          } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.what);
-        auto application = c.open();
-        ASSERT_NE (application, nullptr);
-        Panels panels (deviceNamed (*application, c.device));
+        for (const auto& [what, edit] : edits)
+        {
+            SCOPED_TRACE (juce::String (c.what) + ", then " + what);
+            auto application = c.open();
+            ASSERT_NE (application, nullptr);
+            Panels panels (deviceNamed (*application, c.device));
 
-        for (auto* panel : panels.panels)
-            EXPECT_FALSE (panel->hasChanged()) << "opened untouched: panel " << panels.panels.indexOf (panel);
+            for (auto* panel : panels.panels)
+                EXPECT_FALSE (panel->hasChanged()) << "opened untouched: panel " << panels.panels.indexOf (panel);
 
-        // A click in a position's call-out matrix; the box closing fills in the position's
-        // preset only later, after the window may already have asked.
-        auto* matrix = dynamic_cast<MatrixComponent*> (panels.control().getGPI (0).getPositionMatrix (1));
-        ASSERT_NE (matrix, nullptr);
-        matrix->setSize (300, 400);
-        matrix->clickAt (matrix->getLayout().getCell (matrix->getSelectedPoint()).getCentre());
-
-        EXPECT_TRUE (panels.control().hasChanged());
+            edit (panels.control().getGPI (c.gpi));
+            EXPECT_TRUE (panels.control().hasChanged());
+        }
     }
 }
 

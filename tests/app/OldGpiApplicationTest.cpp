@@ -1,7 +1,8 @@
 // An application saved by an old revision, opened in the main window and programmed card by
 // card into a simulated amplifier: what the amplifier receives holds the GPI settings the old
 // file described, on the first opening (converted in memory) and on every later one (from the
-// file written back).
+// file written back). So does one of the current form whose source selectors lack their
+// MATRIXMODs: the ones opening makes are programmed.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "model/RowItem.h"
 #include "model/XmlHelper.h"
 #include "support/ConnectedAmplifier.h"
+#include "support/IncompleteApplication.h"
 #include "support/OldGpiApplication.h"
 #include "support/ScriptedDeviceDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -18,6 +20,7 @@
 
 using amplora::test::ConnectedAmplifier;
 using amplora::test::gpiModifiersOf;
+using amplora::test::IncompleteApplication;
 using amplora::test::matrixGainsOf;
 using amplora::test::matrixPresetGains;
 using amplora::test::OldGpiApplication;
@@ -181,4 +184,76 @@ TEST_F (OldGpiApplicationWindow, TheFileWrittenBackKeepsThem)
     EXPECT_EQ (boxes.titles().joinIntoString ("|"), RowItem::ConvertedTitle) << "converted once only";
 
     programBothCards();
+}
+
+TEST_F (OldGpiApplicationWindow, SourceSelectorsWithoutTheirMatrixModsProgramTheOnesOpeningMakes)
+{
+    IncompleteApplication::write (*templates);
+    openWindow();
+    connect();
+    content->getListBox().selectRow (0);
+    ASSERT_EQ (content->getDiagramView()->getSelectedDevice()->getXml()->getStringAttribute ("name"), "Two Selectors");
+
+    // Looked at on every tab first, as a user would before programming.
+    auto& tabs = content->getTabSelector();
+    for (int tab = SetupTabSelector::inputsTab; tab < SetupTabSelector::numTabs; ++tab)
+    {
+        tabs.chooseAt (SetupTabSelector::boxesFor (tabs.getWidth(), tabs.getHeight())[(size_t) tab].getCentre());
+        pump (30);
+    }
+
+    const auto received = programCard (0);
+    ASSERT_NE (received.preset, nullptr);
+    EXPECT_EQ (received.gpiModes, "0 0") << "both GPIs read their voltage";
+    EXPECT_EQ (received.matrixMods, "20 22");
+
+    // Per GPI: its source, each position's interval along the knobs, and each position's
+    // matrix: its preset on the outputs the GPI drives, the others don't care (+0.5 dB).
+    struct Expected
+    {
+        int source;
+        juce::uint8 outputs;
+        const char* intervals;
+    };
+    const Expected expected[] = { { 2, 0x03, "752-1023 540-751 0-539 2048-2048" },
+                                  { 3, 0x0C, "511-1023 0-510 2048-2048 2048-2048" } };
+
+    for (int gpi = 0; gpi < 2; ++gpi)
+    {
+        SCOPED_TRACE ("GPI " + juce::String (gpi + 1));
+        const auto* matrixMod = XmlHelper::FindChildWithId (received.preset.get(), "MATRIXMOD", 20 + 2 * gpi);
+        ASSERT_NE (matrixMod, nullptr);
+
+        const auto* source = matrixMod->getFirstChildElement() != nullptr ? matrixMod->getFirstChildElement()->getFirstChildElement() : nullptr;
+        ASSERT_NE (source, nullptr);
+        EXPECT_EQ (source->getIntAttribute ("StepValue"), expected[gpi].source);
+
+        juce::StringArray intervals;
+        for (int position = 0; position < 4; ++position)
+        {
+            SCOPED_TRACE ("position " + juce::String (position + 1));
+            const auto* interval = XmlHelper::FindChildWithId (matrixMod, "EFFECT", 2 * position + 1);
+            const auto reading = [interval] (int id)
+            {
+                const auto* parameter = XmlHelper::FindChildWithId (interval, "PARAMETER", id);
+                return parameter != nullptr ? parameter->getStringAttribute ("StepValue") : juce::String ("?");
+            };
+            intervals.add (reading (18 * position + 1) + "-" + reading (18 * position + 2));
+
+            auto gains = matrixPresetGains (*templates, IncompleteApplication::twoSelectorsPresets[(size_t) gpi][(size_t) position]);
+            for (int point = 0; point < gains.size(); ++point)
+                if ((expected[gpi].outputs & (1 << (point / 4))) == 0)
+                    gains.set (point, "1");
+
+            EXPECT_EQ (matrixGainsOf (XmlHelper::FindChildWithId (matrixMod, "EFFECT", 2 * position + 2)), gains);
+        }
+
+        EXPECT_EQ (intervals.joinIntoString (" "), expected[gpi].intervals);
+    }
+
+    // Programming is no edit either: leaving for a factory application asks nothing.
+    boxes.shown.clear();
+    content->getListBox().selectRow (2);
+    pump (30);
+    EXPECT_EQ (boxes.titles().joinIntoString ("|"), "");
 }

@@ -445,10 +445,13 @@ TEST_F (GPIPage, HandEditsOfACustomPositionCountAsAChange)
 {
     store (0, 0, SourceSelector + 1);
     store (0, 7, 0);
-    EXPECT_TRUE (buildAndSettle (0).hasChanged()) << "its MATRIXMOD was made";
+    EXPECT_FALSE (buildAndSettle (0).hasChanged()) << "the MATRIXMOD the preset lacked is made as the page opens";
+    auto saved = std::make_unique<juce::XmlElement> (device());
+
+    FindMatrixStep (matrixMod (0), 0)->getChildElement (5)->setAttribute ("DisplayValue", "-4.5 dB");
+    EXPECT_TRUE (m_pages.getLast()->hasChanged()) << "an edit of the MATRIXMOD made";
 
     // The document as saved and opened again.
-    auto saved = std::make_unique<juce::XmlElement> (device());
     m_pages.clear();
     m_device = std::move (saved);
     auto& page = buildAndSettle (0);

@@ -260,6 +260,12 @@ TEST_F (GPIMatrixModSlot, OnlyEditedMatricesCountAsAChange)
     EXPECT_TRUE (slot.matricesDifferFromStart());
 
     MatrixModSlot newOne (*m_device, 1, *m_templates);
-    newOne.attach();
+    auto* made = newOne.attach();
     EXPECT_TRUE (newOne.matricesDifferFromStart()) << "made by the page";
+
+    // One made while the page opened is where edits start from, as one the preset held.
+    newOne.startFromLive();
+    EXPECT_FALSE (newOne.matricesDifferFromStart());
+    FindMatrixStep (made, 2)->getChildElement (0)->setAttribute ("StepValue", -12);
+    EXPECT_TRUE (newOne.matricesDifferFromStart());
 }
