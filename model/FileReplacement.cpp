@@ -53,11 +53,18 @@ int createTemporary (const juce::File& target, mode_t permissions, juce::File& t
     return error;
 }
 
-/** The exact owner, group, access list and permission bits of wanted (accessList is its list,
-    empty for none); false when this user may not give them (only root may give a file away,
-    and a group only to its members). */
-bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList)
+/** The extended attributes, then the exact owner, group, access list and permission bits of
+    wanted (accessList is its list, empty for none); false when this user may not give them all
+    (only root may give a file away, and a group only to its members; labels and "security."
+    attributes are the system's to allow). */
+bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList, const std::vector<PosixFile::Attribute>& attributes)
 {
+    // Given while the file is still this user's own and private, which lets it set the "user."
+    // ones whatever the final permissions.
+    for (const auto& attribute : attributes)
+        if (PosixFile::GiveAttribute (descriptor, attribute) != 0)
+            return false;
+
     struct stat now;
 
     if (::fstat (descriptor, &now) != 0)
@@ -78,8 +85,12 @@ bool takeAttributes (int descriptor, const struct stat& wanted, const juce::Memo
     never wider: never the default list of the folder, and where the group or the list could
     not be given, the copy's group (the saver's) and anybody a list names get no more than
     anybody. 0, or why the copy would let in more than the original. */
-int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList)
+int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList, const std::vector<PosixFile::Attribute>& attributes)
 {
+    // Every extended attribute this user may give; a copy is made even where one cannot be.
+    for (const auto& attribute : attributes)
+        PosixFile::GiveAttribute (descriptor, attribute);
+
     const bool groupGiven = ::fchown (descriptor, original.st_uid, original.st_gid) == 0
                             || ::fchown (descriptor, (uid_t) -1, original.st_gid) == 0;
 
@@ -193,11 +204,24 @@ Result ReasonFor (int error) noexcept
 std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::File& target, const struct stat* existing)
 {
     const bool existed = existing != nullptr;
+
+    // A file of several names stays one file: a new one would take this name only, and the
+    // others would keep the old content.
+    if (existed && existing->st_nlink > 1)
+        return std::nullopt;
+
     juce::MemoryBlock accessList;
+    std::vector<PosixFile::Attribute> attributes;
 
     if (existed)
+    {
         if (const int error = PosixFile::ReadAccessList (target, accessList))
             return failed (error, existed);
+
+        // An attribute this user may list but not read could not be given either.
+        if (PosixFile::ReadAttributes (target, attributes) != 0)
+            return std::nullopt;
+    }
 
     juce::File temporary;
     PosixFile::Descriptor descriptor;
@@ -207,7 +231,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
 
     ScopedRemoval removal (temporary);
 
-    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList))
+    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList, attributes))
         return std::nullopt;
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
@@ -217,6 +241,10 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
     // target is either the old file or the new one.
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
+        // A file mounted over its name (a bind mount) cannot be replaced, only written.
+        if (errno == EBUSY && existed)
+            return std::nullopt;
+
         const auto reason = ReasonFor (errno);
         return Outcome { reason == Result::writeFailed ? Result::replaceFailed : reason, existed, {} };
     }
@@ -232,6 +260,10 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
     if (const int error = PosixFile::ReadAccessList (original, accessList))
         return failed (error, false);
 
+    // Those this user may not read are left out, as they would be where it may not give them.
+    std::vector<PosixFile::Attribute> attributes;
+    PosixFile::ReadAttributes (original, attributes);
+
     PosixFile::Descriptor descriptor;
 
     if (const int error = PosixFile::CreateNew (copy, privatePermissions, descriptor))
@@ -239,7 +271,7 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
 
     ScopedRemoval removal (copy);
 
-    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList))
+    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList, attributes))
         return failed (error, false);
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
