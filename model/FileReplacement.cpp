@@ -53,17 +53,42 @@ int createTemporary (const juce::File& target, mode_t permissions, juce::File& t
     return error;
 }
 
-/** The extended attributes, then the exact owner, group, access list and permission bits of
-    wanted (accessList is its list, empty for none); false when this user may not give them all
-    (only root may give a file away, and a group only to its members; labels and "security."
-    attributes are the system's to allow). */
-bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList, const std::vector<PosixFile::Attribute>& attributes)
+/** What a file has beyond its owner, group, permissions and access list: read from the file
+    that is replaced or copied, given to the new file. */
+struct Extras
 {
-    // Given while the file is still this user's own and private, which lets it set the "user."
-    // ones whatever the final permissions.
-    for (const auto& attribute : attributes)
-        if (PosixFile::GiveAttribute (descriptor, attribute) != 0)
-            return false;
+    std::vector<PosixFile::Attribute> attributes;
+    unsigned keptFlags = 0;
+
+    /** 0, or the first error reading them gave: the others are all there. */
+    int ReadFrom (const juce::File& file)
+    {
+        keptFlags = PosixFile::ReadKeptFlags (file);
+        return PosixFile::ReadAttributes (file, attributes);
+    }
+
+    /** Gives the new file every one of them, going on past a failure: true when all were given.
+        Given while it is still this user's own, private and empty, which lets it set "user."
+        attributes whatever the final permissions, and flags that only an empty file takes. */
+    bool GiveTo (int descriptor) const
+    {
+        bool allGiven = PosixFile::GiveKeptFlags (descriptor, keptFlags) == 0;
+
+        for (const auto& attribute : attributes)
+            allGiven = PosixFile::GiveAttribute (descriptor, attribute) == 0 && allGiven;
+
+        return allGiven;
+    }
+};
+
+/** The extras, then the exact owner, group, access list and permission bits of wanted
+    (accessList is its list, empty for none); false when this user may not give them all (only
+    root may give a file away, and a group only to its members; labels and "security."
+    attributes are the system's to allow). */
+bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList, const Extras& extras)
+{
+    if (! extras.GiveTo (descriptor))
+        return false;
 
     struct stat now;
 
@@ -85,11 +110,10 @@ bool takeAttributes (int descriptor, const struct stat& wanted, const juce::Memo
     never wider: never the default list of the folder, and where the group or the list could
     not be given, the copy's group (the saver's) and anybody a list names get no more than
     anybody. 0, or why the copy would let in more than the original. */
-int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList, const std::vector<PosixFile::Attribute>& attributes)
+int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList, const Extras& extras)
 {
-    // Every extended attribute this user may give; a copy is made even where one cannot be.
-    for (const auto& attribute : attributes)
-        PosixFile::GiveAttribute (descriptor, attribute);
+    // Every extra this user may give; a copy is made even where one cannot be.
+    extras.GiveTo (descriptor);
 
     const bool groupGiven = ::fchown (descriptor, original.st_uid, original.st_gid) == 0
                             || ::fchown (descriptor, (uid_t) -1, original.st_gid) == 0;
@@ -211,7 +235,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
         return std::nullopt;
 
     juce::MemoryBlock accessList;
-    std::vector<PosixFile::Attribute> attributes;
+    Extras extras;
 
     if (existed)
     {
@@ -219,7 +243,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
             return failed (error, existed);
 
         // An attribute this user may list but not read could not be given either.
-        if (PosixFile::ReadAttributes (target, attributes) != 0)
+        if (extras.ReadFrom (target) != 0)
             return std::nullopt;
     }
 
@@ -231,7 +255,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
 
     ScopedRemoval removal (temporary);
 
-    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList, attributes))
+    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList, extras))
         return std::nullopt;
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
@@ -261,8 +285,8 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
         return failed (error, false);
 
     // Those this user may not read are left out, as they would be where it may not give them.
-    std::vector<PosixFile::Attribute> attributes;
-    PosixFile::ReadAttributes (original, attributes);
+    Extras extras;
+    extras.ReadFrom (original);
 
     PosixFile::Descriptor descriptor;
 
@@ -271,7 +295,7 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
 
     ScopedRemoval removal (copy);
 
-    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList, attributes))
+    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList, extras))
         return failed (error, false);
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)

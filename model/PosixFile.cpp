@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -219,6 +221,57 @@ int GiveAttribute (int descriptor, const Attribute& attribute)
         return 0;
 
     return ::fsetxattr (descriptor, attribute.name.c_str(), attribute.value.getData(), attribute.value.getSize(), 0) == 0 ? 0 : errno;
+}
+
+namespace
+{
+    constexpr unsigned keptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOMP_FL
+                                   | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_VERITY_FL;
+
+    /** 0 and the file's flags, or why they cannot be read (ENOTTY: its file system keeps none). */
+    int readFlags (int descriptor, unsigned& flags)
+    {
+        int read = 0;
+
+        if (::ioctl (descriptor, FS_IOC_GETFLAGS, &read) != 0)
+            return errno;
+
+        flags = (unsigned) read;
+        return 0;
+    }
+} // namespace
+
+unsigned ReadKeptFlags (const juce::File& file)
+{
+    Descriptor descriptor;
+    unsigned flags = 0;
+
+    if (OpenForReading (file, descriptor) != 0 || readFlags (descriptor.Get(), flags) != 0)
+        return 0;
+
+    return flags & keptFlags;
+}
+
+int GiveKeptFlags (int descriptor, unsigned flags)
+{
+    unsigned held = 0;
+
+    if (const int error = readFlags (descriptor, held))
+        return flags == 0 ? 0 : error;
+
+    if ((held & keptFlags) == flags)
+        return 0;
+
+    int wanted = (int) ((held & ~keptFlags) | flags);
+
+    if (::ioctl (descriptor, FS_IOC_SETFLAGS, &wanted) != 0)
+        return errno;
+
+    // Some file systems leave out, without an error, a flag they do not keep.
+    if (const int error = readFlags (descriptor, held))
+        return error;
+
+    return (held & keptFlags) == flags ? 0 : EOPNOTSUPP;
 }
 
 size_t MaxNameLength (const juce::File& folder)

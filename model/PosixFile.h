@@ -79,6 +79,15 @@ int ReadAttributes (const juce::File& file, std::vector<Attribute>& attributes);
     the system gives every new file may be). */
 int GiveAttribute (int descriptor, const Attribute& attribute);
 
+/** The file's flags that say how it is kept, as chattr shows them: not backed up, no access
+    times, synchronous, compressed or not, copied on write or not, protected by a checksum
+    (verity). 0 where its file system keeps none, or this user may not open it. Follows links. */
+unsigned ReadKeptFlags (const juce::File& file);
+
+/** Gives the open file exactly these of those flags, leaving its others as they are: 0, or why
+    it cannot take them (only its owner may, and some only root). */
+int GiveKeptFlags (int descriptor, unsigned flags);
+
 /** The longest file name the folder takes, in bytes. */
 size_t MaxNameLength (const juce::File& folder);
 

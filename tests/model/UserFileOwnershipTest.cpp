@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -121,6 +123,51 @@ juce::String attributesOf (const juce::File& file)
 
     found.sort (false);
     return found.joinIntoString (", ");
+}
+
+/** The flags a user sets with chattr to say how a file is kept, as chattr's letters. */
+juce::String describeFlags (unsigned flags)
+{
+    const std::pair<unsigned, char> letters[] = { { FS_COMPR_FL, 'c' }, { FS_SYNC_FL, 'S' }, { FS_NODUMP_FL, 'd' }, { FS_NOATIME_FL, 'A' }, { FS_NOCOW_FL, 'C' } };
+    juce::String described;
+
+    for (const auto& [flag, letter] : letters)
+        if ((flags & flag) != 0)
+            described << letter;
+
+    return described;
+}
+
+/** Gives the file these flags: empty, or why not. */
+juce::String setFlags (const juce::File& file, unsigned flags)
+{
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    int set = (int) flags;
+    const bool given = descriptor >= 0 && ::ioctl (descriptor, FS_IOC_SETFLAGS, &set) == 0;
+    const int error = errno;
+
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    if (given)
+        return {};
+
+    return error == ENOTTY || error == EOPNOTSUPP ? attributesNotKept + describeFlags (flags)
+                                                  : "could not set the flags: " + juce::String (std::strerror (error));
+}
+
+/** The file's flags, as describeFlags gives them. */
+juce::String flagsOf (const juce::File& file)
+{
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+
+    if (descriptor < 0)
+        return "cannot open";
+
+    const bool read = ::ioctl (descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close (descriptor);
+    return read ? describeFlags ((unsigned) flags) : juce::String();
 }
 
 juce::String describeAttributes (const std::vector<std::pair<const char*, juce::String>>& attributes)
@@ -611,6 +658,7 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
         Attributes kept; // what the written file ends with
         juce::String written; // owner, group and mode of the written file
         const char* how;
+        unsigned flags = 0; // how the file is kept (chattr), and the written file too
     } cases[] = {
         { "Ann saves her file with an attribute", annInTeam, { { "user.origin", "Hall" } }, Second::none, false, { { "user.origin", "Hall" } }, owners (m_ann, m_team, 0660), "a new file" },
         { "Ann saves her file with several, one empty", annInTeam, { { "user.a", "1" }, { "user.b", "two" }, { "user.empty", "" } }, Second::none, false, { { "user.a", "1" }, { "user.b", "two" }, { "user.empty", "" } }, owners (m_ann, m_team, 0660), "a new file" },
@@ -623,6 +671,8 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
         { "Ann saves her file with a second name in another folder", annInTeam, {}, Second::inOtherFolder, false, {}, owners (m_ann, m_team, 0660), "the same file" },
         { "root saves Ann's file with a second name and an attribute", std::nullopt, { { "user.origin", "Hall" } }, Second::inOtherFolder, false, { { "user.origin", "Hall" } }, owners (m_ann, m_team, 0660), "the same file" },
         { "root saves a file mounted over its name", std::nullopt, {}, Second::mountedOver, false, {}, owners (m_ann, m_team, 0660), "the same file" },
+        { "Ann saves her file kept without backups and access times", annInTeam, {}, Second::none, false, {}, owners (m_ann, m_team, 0660), "a new file", FS_NODUMP_FL | FS_NOATIME_FL },
+        { "Bob copies Ann's file kept without backups", bob(), {}, Second::none, true, {}, owners (m_bob, m_team, 0660), "the same file", FS_NODUMP_FL },
         { "root copies a file with trusted, security and user attributes", std::nullopt, { { "trusted.t", "1" }, { "security.s", "label" }, { "user.large", large } }, Second::none, true, { { "trusted.t", "1" }, { "security.s", "label" }, { "user.large", large } }, owners (m_ann, m_team, 0660), "the same file" },
         { "Bob copies Ann's file with an attribute", bob(), { { "user.origin", "Hall" } }, Second::none, true, { { "user.origin", "Hall" } }, owners (m_bob, m_team, 0660), "the same file" },
         { "Ann copies her file with an attribute she may not give", annInTeam, { { "user.a", "1" }, { "security.s", "label" } }, Second::none, true, { { "user.a", "1" } }, owners (m_ann, m_team, 0660), "the same file" },
@@ -653,6 +703,10 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
                                             if (const auto failed = setAttributes (file, c.attributes); failed.isNotEmpty())
                                                 return failed;
 
+                                            if (c.flags != 0)
+                                                if (const auto failed = setFlags (file, c.flags); failed.isNotEmpty())
+                                                    return failed;
+
                                             if (c.second == Second::mountedOver)
                                             {
                                                 if (! second.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (second, m_ann, m_team, 0660))
@@ -672,6 +726,7 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
                                                    + "|" + written.loadFileAsString()
                                                    + "|" + (c.second == Second::none ? "no second name" : second.loadFileAsString())
                                                    + "|" + attributesOf (written)
+                                                   + "|" + flagsOf (written)
                                                    + "|" + ownerAndMode (written)
                                                    + "|" + namesIn (folder)
                                                    + "|" + how; });
@@ -687,7 +742,7 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
             continue;
         }
 
-        EXPECT_EQ (report, "written|" + content + "|" + secondContent + "|" + describeAttributes (c.kept) + "|" + c.written + "|" + names + "|" + c.how);
+        EXPECT_EQ (report, "written|" + content + "|" + secondContent + "|" + describeAttributes (c.kept) + "|" + describeFlags (c.flags) + "|" + c.written + "|" + names + "|" + c.how);
     }
 
     if (! notKept.isEmpty())
