@@ -120,6 +120,10 @@ namespace
     constexpr const char* accessListAttribute = "system.posix_acl_access";
     constexpr const char* accessListPrefix = "system.posix_acl_"; // the file's list, or a folder's default
 
+    /** Attributes the system itself derives from the content (an integrity hash, a signature
+        over the others): the system gives new content its own, and an old one would not fit. */
+    bool isDerivedFromContent (const std::string& name) { return name == "security.ima" || name == "security.evm"; }
+
     /** Errors that mean the file has no access list: none set, or none kept by its file system. */
     bool meansNoList (int error) noexcept { return error == ENODATA || error == EOPNOTSUPP; }
 
@@ -197,7 +201,7 @@ int ReadAttributes (const juce::File& file, std::vector<Attribute>& attributes)
         length = ::strnlen (next, (size_t) (end - next));
         Attribute attribute { std::string (next, length), {} };
 
-        if (attribute.name.rfind (accessListPrefix, 0) == 0)
+        if (attribute.name.rfind (accessListPrefix, 0) == 0 || isDerivedFromContent (attribute.name))
             continue;
 
         // ENODATA: it went since it was listed.

@@ -75,7 +75,8 @@ juce::String readability (const juce::File& file)
 }
 
 /** What a child reports where its file system keeps no attributes of a kind (as tmpfs before
-    Linux 6.6 kept no "user." ones): the case cannot run there. */
+    Linux 6.6 kept no "user." ones), or the system does not let root set a "security." one: the
+    case cannot run there. */
 constexpr const char* attributesNotKept = "this file system keeps no attribute ";
 
 /** Sets each attribute on the file: empty, or the first that could not be set and why. */
@@ -83,8 +84,8 @@ juce::String setAttributes (const juce::File& file, const std::vector<std::pair<
 {
     for (const auto& [name, value] : attributes)
         if (::setxattr (file.getFullPathName().toRawUTF8(), name, value.toRawUTF8(), value.getNumBytesAsUTF8(), 0) != 0)
-            return errno == EOPNOTSUPP ? attributesNotKept + juce::String (name)
-                                       : "could not set " + juce::String (name) + ": " + juce::String (std::strerror (errno));
+            return errno == EOPNOTSUPP || juce::String (name).startsWith ("security.") ? attributesNotKept + juce::String (name)
+                                                                                       : "could not set " + juce::String (name) + ": " + juce::String (std::strerror (errno));
 
     return {};
 }
@@ -664,6 +665,8 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
         { "Ann saves her file with several, one empty", annInTeam, { { "user.a", "1" }, { "user.b", "two" }, { "user.empty", "" } }, Second::none, false, { { "user.a", "1" }, { "user.b", "two" }, { "user.empty", "" } }, owners (m_ann, m_team, 0660), "a new file" },
         { "root saves Ann's file with a large attribute", std::nullopt, { { "user.large", large } }, Second::none, false, { { "user.large", large } }, owners (m_ann, m_team, 0660), "a new file" },
         { "root saves a file with trusted and security attributes", std::nullopt, { { "trusted.t", "1" }, { "security.s", "label" } }, Second::none, false, { { "trusted.t", "1" }, { "security.s", "label" } }, owners (m_ann, m_team, 0660), "a new file" },
+        // The system gives new content its own integrity hash: the old one's would not fit it.
+        { "root saves a file with a hash of its old content", std::nullopt, { { "security.ima", "old hash" }, { "user.a", "1" } }, Second::none, false, { { "user.a", "1" } }, owners (m_ann, m_team, 0660), "a new file" },
         // Only root may give a "security." attribute here: the second one cannot be given.
         { "Ann saves her file with an attribute she may not give", annInTeam, { { "user.a", "1" }, { "security.s", "label" } }, Second::none, false, { { "user.a", "1" }, { "security.s", "label" } }, owners (m_ann, m_team, 0660), "the same file" },
         { "Bob saves Ann's file with an attribute", bob(), { { "user.origin", "Hall" } }, Second::none, false, { { "user.origin", "Hall" } }, owners (m_ann, m_team, 0660), "the same file" },
