@@ -71,8 +71,8 @@ struct Attribute
 
 /** The file's extended attributes but its access lists (ReadAccessList) and those the system
     derives from its content (an integrity hash and signature), each with its value, as far as
-    this user may list them: the system shows "trusted." ones to root only. None where
-    the file system keeps none. Follows symbolic links. An attribute listed but not readable is
+    this user may list them: the system shows "trusted." ones to root only. None where the file
+    system keeps none. Follows symbolic links. An attribute listed but not readable is
     left out, and the first such error returned: the others are all there. */
 int ReadAttributes (const juce::File& file, std::vector<Attribute>& attributes);
 
