@@ -1,5 +1,8 @@
 #include "model/FileNames.h"
 
+#include <cstdlib>
+#include <memory>
+
 namespace FileNames
 {
 juce::File ChildOf (const juce::File& folder, const juce::String& name)
@@ -47,6 +50,17 @@ juce::File LinkedTarget (const juce::File& link)
     if (target.isEmpty())
         return link;
 
+    // The system follows every link on the way before it reads "..": "inner/../x" leads beside
+    // the folder inner links to. File would drop "inner/.." by the text alone, so the folder is
+    // asked of the system; only the last name is taken as it stands.
+    const auto path = target.startsWithChar ('/') ? target : link.getParentDirectory().getFullPathName() + "/" + target;
+    const auto folder = path.upToLastOccurrenceOf ("/", false, false);
+    const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), nullptr), &std::free);
+
+    if (resolved != nullptr)
+        return ChildOf (juce::File (juce::String::fromUTF8 (resolved.get())), path.fromLastOccurrenceOf ("/", false, false));
+
+    // No such folder: nothing can be written there, by any reading of the path.
     return target.startsWithChar ('/') ? juce::File (target) : SiblingOf (link, target);
 }
 

@@ -25,8 +25,9 @@ juce::File WithExtension (const juce::File& file, const juce::String& extension)
     version, as in "Hall v1.5") gets the extension; any other is kept as chosen. */
 juce::File AsDocument (const juce::File& chosen, const juce::String& extension);
 
-/** The file a symbolic link names: a relative target leads from the link's own folder, as
-    the system reads it. The file itself when it is not a link. */
+/** The file a symbolic link names, as the system reads it: a relative target leads from the
+    link's own folder, and ".." leads up from where the links before it lead, not from their
+    names. The file itself when it is not a link. */
 juce::File LinkedTarget (const juce::File& link);
 
 /** A path the user typed in a box that shows folder: from the root when it starts with "/",

@@ -53,11 +53,43 @@ int createTemporary (const juce::File& target, mode_t permissions, juce::File& t
     return error;
 }
 
-/** The exact owner, group, access list and permission bits of wanted (accessList is its list,
-    empty for none); false when this user may not give them (only root may give a file away,
-    and a group only to its members). */
-bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList)
+/** What a file has beyond its owner, group, permissions and access list: read from the file
+    that is replaced or copied, given to the new file. */
+struct Extras
 {
+    std::vector<PosixFile::Attribute> attributes;
+    unsigned keptFlags = 0;
+
+    /** 0, or the first error reading them gave: the others are all there. */
+    int ReadFrom (const juce::File& file)
+    {
+        keptFlags = PosixFile::ReadKeptFlags (file);
+        return PosixFile::ReadAttributes (file, attributes);
+    }
+
+    /** Gives the new file every one of them, going on past a failure: true when all were given.
+        Given while it is still this user's own, private and empty, which lets it set "user."
+        attributes whatever the final permissions, and flags that only an empty file takes. */
+    bool GiveTo (int descriptor) const
+    {
+        bool allGiven = PosixFile::GiveKeptFlags (descriptor, keptFlags) == 0;
+
+        for (const auto& attribute : attributes)
+            allGiven = PosixFile::GiveAttribute (descriptor, attribute) == 0 && allGiven;
+
+        return allGiven;
+    }
+};
+
+/** The extras, then the exact owner, group, access list and permission bits of wanted
+    (accessList is its list, empty for none); false when this user may not give them all (only
+    root may give a file away, and a group only to its members; labels and "security."
+    attributes are the system's to allow). */
+bool takeAttributes (int descriptor, const struct stat& wanted, const juce::MemoryBlock& accessList, const Extras& extras)
+{
+    if (! extras.GiveTo (descriptor))
+        return false;
+
     struct stat now;
 
     if (::fstat (descriptor, &now) != 0)
@@ -78,8 +110,11 @@ bool takeAttributes (int descriptor, const struct stat& wanted, const juce::Memo
     never wider: never the default list of the folder, and where the group or the list could
     not be given, the copy's group (the saver's) and anybody a list names get no more than
     anybody. 0, or why the copy would let in more than the original. */
-int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList)
+int takeCopyAttributes (int descriptor, const struct stat& original, const juce::MemoryBlock& accessList, const Extras& extras)
 {
+    // Every extra this user may give; a copy is made even where one cannot be.
+    extras.GiveTo (descriptor);
+
     const bool groupGiven = ::fchown (descriptor, original.st_uid, original.st_gid) == 0
                             || ::fchown (descriptor, (uid_t) -1, original.st_gid) == 0;
 
@@ -193,11 +228,24 @@ Result ReasonFor (int error) noexcept
 std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::File& target, const struct stat* existing)
 {
     const bool existed = existing != nullptr;
+
+    // A file of several names stays one file: a new one would take this name only, and the
+    // others would keep the old content.
+    if (existed && existing->st_nlink > 1)
+        return std::nullopt;
+
     juce::MemoryBlock accessList;
+    Extras extras;
 
     if (existed)
+    {
         if (const int error = PosixFile::ReadAccessList (target, accessList))
             return failed (error, existed);
+
+        // An attribute this user may list but not read could not be given either.
+        if (extras.ReadFrom (target) != 0)
+            return std::nullopt;
+    }
 
     juce::File temporary;
     PosixFile::Descriptor descriptor;
@@ -207,7 +255,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
 
     ScopedRemoval removal (temporary);
 
-    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList))
+    if (existed && ! takeAttributes (descriptor.Get(), *existing, accessList, extras))
         return std::nullopt;
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)
@@ -217,6 +265,10 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
     // target is either the old file or the new one.
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
+        // A file mounted over its name (a bind mount) cannot be replaced, only written.
+        if (errno == EBUSY && existed)
+            return std::nullopt;
+
         const auto reason = ReasonFor (errno);
         return Outcome { reason == Result::writeFailed ? Result::replaceFailed : reason, existed, {} };
     }
@@ -232,6 +284,10 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
     if (const int error = PosixFile::ReadAccessList (original, accessList))
         return failed (error, false);
 
+    // Those this user may not read are left out, as they would be where it may not give them.
+    Extras extras;
+    extras.ReadFrom (original);
+
     PosixFile::Descriptor descriptor;
 
     if (const int error = PosixFile::CreateNew (copy, privatePermissions, descriptor))
@@ -239,7 +295,7 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
 
     ScopedRemoval removal (copy);
 
-    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList))
+    if (const int error = takeCopyAttributes (descriptor.Get(), originalStatus, accessList, extras))
         return failed (error, false);
 
     if (int error = writeAndSync (descriptor.Get(), bytes); error != 0 || (error = descriptor.Close()) != 0)

@@ -7,8 +7,9 @@
 #include <sys/stat.h>
 
 /** How UserFileWriter puts new content in a file's place: by renaming a new file over it, or,
-    where the new file cannot be given the old one's owner, group and access list, by writing
-    in place with a backup copy. Every failure gives the reason the system gave. */
+    where a new file would lose something the old one has (its owner, group, access list or
+    other extended attributes, how it is kept, its other names), by writing in place with a
+    backup copy. Every failure gives the reason the system gave. */
 namespace FileReplacement
 {
 using Outcome = UserFileWriter::Outcome;
@@ -19,14 +20,17 @@ Result ReasonFor (int error) noexcept;
 
 /** Writes bytes into a hidden temporary file beside target and renames it over target.
     existing: the target's status when it exists as a regular file, null for a new file. The new
-    file takes the existing one's owner, group, access list (or none, whatever the folder gives
-    new files) and permission bits; where this user may not give them, nothing is replaced and
-    the result is empty: write in place instead. */
+    file takes the existing one's extended attributes, flags of how it is kept (chattr), owner,
+    group, access list (or none, whatever the folder gives new files) and permission bits.
+    Where this user may not read or give them all, where the existing file has other names
+    (hard links) that would keep the old content, or where it is mounted over its name, nothing
+    is replaced and the result is empty: write in place instead. */
 std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::File& target, const struct stat* existing);
 
 /** Writes bytes to copy, a file that must not exist yet, with the access list (or none) and
-    permission bits of original (its status: originalStatus), never wider, and its owner and
-    group where this user may give them. On any failure the copy is removed. */
+    permission bits of original (its status: originalStatus), never wider, and its owner, group,
+    other extended attributes and flags of how it is kept where this user may read and give
+    them. On any failure the copy is removed. */
 Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const juce::File& original, const struct stat& originalStatus);
 
 /** The steps of a write in place, for tests that make one of them fail. */

@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -115,38 +118,58 @@ int ReadAll (const juce::File& file, juce::MemoryBlock& content, juce::int64 max
 namespace
 {
     constexpr const char* accessListAttribute = "system.posix_acl_access";
+    constexpr const char* accessListPrefix = "system.posix_acl_"; // the file's list, or a folder's default
+
+    /** Attributes the system itself derives from the content (an integrity hash, a signature
+        over the others): the system gives new content its own, and an old one would not fit. */
+    bool isDerivedFromContent (const std::string& name) { return name == "security.ima" || name == "security.evm"; }
 
     /** Errors that mean the file has no access list: none set, or none kept by its file system. */
     bool meansNoList (int error) noexcept { return error == ENODATA || error == EOPNOTSUPP; }
+
+    /** Reads a variable-sized value through get (a getxattr or listxattr call taking a buffer
+        and its size, null and 0 asking for the size): 0, or the error the call gave. */
+    template <typename Get>
+    int readVariable (Get&& get, juce::MemoryBlock& value)
+    {
+        value.reset();
+
+        for (;;)
+        {
+            const auto size = get (nullptr, 0);
+
+            if (size <= 0)
+                return size == 0 ? 0 : errno;
+
+            value.setSize ((size_t) size);
+            const auto got = get (value.getData(), value.getSize());
+
+            if (got >= 0)
+            {
+                value.setSize ((size_t) got);
+                return 0;
+            }
+
+            value.reset();
+
+            // ERANGE: the value grew between the two calls; ask again.
+            if (errno != ERANGE)
+                return errno;
+        }
+    }
+
+    int readAttribute (const char* path, const char* name, juce::MemoryBlock& value)
+    {
+        return readVariable ([path, name] (void* buffer, size_t size)
+                             { return ::getxattr (path, name, buffer, size); },
+                             value);
+    }
 } // namespace
 
 int ReadAccessList (const juce::File& file, juce::MemoryBlock& list)
 {
-    list.reset();
-    const auto* path = file.getFullPathName().toRawUTF8();
-
-    for (;;)
-    {
-        const auto size = ::getxattr (path, accessListAttribute, nullptr, 0);
-
-        if (size < 0)
-            return meansNoList (errno) ? 0 : errno;
-
-        list.setSize ((size_t) size);
-        const auto got = ::getxattr (path, accessListAttribute, list.getData(), list.getSize());
-
-        if (got >= 0)
-        {
-            list.setSize ((size_t) got);
-            return 0;
-        }
-
-        list.reset();
-
-        // ERANGE: the list grew between the two calls; ask again.
-        if (errno != ERANGE)
-            return meansNoList (errno) ? 0 : errno;
-    }
+    const int error = readAttribute (file.getFullPathName().toRawUTF8(), accessListAttribute, list);
+    return meansNoList (error) ? 0 : error;
 }
 
 int GiveAccessList (int descriptor, const juce::MemoryBlock& list)
@@ -155,6 +178,104 @@ int GiveAccessList (int descriptor, const juce::MemoryBlock& list)
         return ::fremovexattr (descriptor, accessListAttribute) == 0 || meansNoList (errno) ? 0 : errno;
 
     return ::fsetxattr (descriptor, accessListAttribute, list.getData(), list.getSize(), 0) == 0 ? 0 : errno;
+}
+
+int ReadAttributes (const juce::File& file, std::vector<Attribute>& attributes)
+{
+    attributes.clear();
+    const auto* path = file.getFullPathName().toRawUTF8();
+    juce::MemoryBlock names;
+
+    if (const int error = readVariable ([path] (void* buffer, size_t size)
+                                        { return ::listxattr (path, static_cast<char*> (buffer), size); },
+                                        names))
+        return error == EOPNOTSUPP ? 0 : error;
+
+    int firstError = 0;
+    const auto* next = static_cast<const char*> (names.getData());
+    const auto* end = next + names.getSize();
+
+    // The names, each ended by a zero byte.
+    for (size_t length = 0; next < end; next += length + 1)
+    {
+        length = ::strnlen (next, (size_t) (end - next));
+        Attribute attribute { std::string (next, length), {} };
+
+        if (attribute.name.rfind (accessListPrefix, 0) == 0 || isDerivedFromContent (attribute.name))
+            continue;
+
+        // ENODATA: it went since it was listed.
+        if (const int error = readAttribute (path, attribute.name.c_str(), attribute.value); error == 0)
+            attributes.push_back (std::move (attribute));
+        else if (error != ENODATA && firstError == 0)
+            firstError = error;
+    }
+
+    return firstError;
+}
+
+int GiveAttribute (int descriptor, const Attribute& attribute)
+{
+    juce::MemoryBlock held;
+    const int heldError = readVariable ([descriptor, &attribute] (void* buffer, size_t size)
+                                        { return ::fgetxattr (descriptor, attribute.name.c_str(), buffer, size); },
+                                        held);
+
+    if (heldError == 0 && held == attribute.value)
+        return 0;
+
+    return ::fsetxattr (descriptor, attribute.name.c_str(), attribute.value.getData(), attribute.value.getSize(), 0) == 0 ? 0 : errno;
+}
+
+namespace
+{
+    constexpr unsigned keptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOMP_FL
+                                   | FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_VERITY_FL;
+
+    /** 0 and the file's flags, or why they cannot be read (ENOTTY: its file system keeps none). */
+    int readFlags (int descriptor, unsigned& flags)
+    {
+        int read = 0;
+
+        if (::ioctl (descriptor, FS_IOC_GETFLAGS, &read) != 0)
+            return errno;
+
+        flags = (unsigned) read;
+        return 0;
+    }
+} // namespace
+
+unsigned ReadKeptFlags (const juce::File& file)
+{
+    Descriptor descriptor;
+    unsigned flags = 0;
+
+    if (OpenForReading (file, descriptor) != 0 || readFlags (descriptor.Get(), flags) != 0)
+        return 0;
+
+    return flags & keptFlags;
+}
+
+int GiveKeptFlags (int descriptor, unsigned flags)
+{
+    unsigned held = 0;
+
+    if (const int error = readFlags (descriptor, held))
+        return flags == 0 ? 0 : error;
+
+    if ((held & keptFlags) == flags)
+        return 0;
+
+    int wanted = (int) ((held & ~keptFlags) | flags);
+
+    if (::ioctl (descriptor, FS_IOC_SETFLAGS, &wanted) != 0)
+        return errno;
+
+    // Some file systems leave out, without an error, a flag they do not keep.
+    if (const int error = readFlags (descriptor, held))
+        return error;
+
+    return (held & keptFlags) == flags ? 0 : EOPNOTSUPP;
 }
 
 size_t MaxNameLength (const juce::File& folder)

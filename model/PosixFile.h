@@ -3,7 +3,9 @@
 #include <juce_core/juce_core.h>
 
 #include <limits>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 /** The few POSIX file calls the user-file reader and writer need where JUCE says too little:
     JUCE reports no reason for a failure, takes a named pipe for a file, and cannot give a file
@@ -59,6 +61,33 @@ int ReadAccessList (const juce::File& file, juce::MemoryBlock& list);
     made from its folder's default list for new files, say), which is no error where the file
     system keeps none. */
 int GiveAccessList (int descriptor, const juce::MemoryBlock& list);
+
+/** One extended attribute of a file: its whole name ("user.origin") and its value. */
+struct Attribute
+{
+    std::string name;
+    juce::MemoryBlock value;
+};
+
+/** The file's extended attributes but its access lists (ReadAccessList) and those the system
+    derives from its content (an integrity hash and signature), each with its value, as far as
+    this user may list them: the system shows "trusted." ones to root only. None where the file
+    system keeps none. Follows symbolic links. An attribute listed but not readable is
+    left out, and the first such error returned: the others are all there. */
+int ReadAttributes (const juce::File& file, std::vector<Attribute>& attributes);
+
+/** Gives the open file this attribute, unless it holds it with that value already (as a label
+    the system gives every new file may be). */
+int GiveAttribute (int descriptor, const Attribute& attribute);
+
+/** The file's flags that say how it is kept, as chattr shows them: not backed up, no access
+    times, synchronous, compressed or not, copied on write or not, protected by a checksum
+    (verity). 0 where its file system keeps none, or this user may not open it. Follows links. */
+unsigned ReadKeptFlags (const juce::File& file);
+
+/** Gives the open file exactly these of those flags, leaving its others as they are: 0, or why
+    it cannot take them (only its owner may, and some only root). */
+int GiveKeptFlags (int descriptor, unsigned flags);
 
 /** The longest file name the folder takes, in bytes. */
 size_t MaxNameLength (const juce::File& folder);

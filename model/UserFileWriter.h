@@ -6,14 +6,17 @@
     writes them: the XML text with a UTF-8 declaration, indented, lines wrapped at 60 characters,
     scrambled unless asked for plain text.
 
-    A new file, or one this user may give the target's owner, group, access list and permission
-    bits to, is written into a hidden temporary file beside the target that then takes its place
-    by rename: either the target ends up holding every byte, or it stays as it was. Where the new
-    file could not be given them (a member of a group saving a colleague's document), the target
-    is written in place instead, after a backup copy of its old content that goes once the new
-    content has been written and read back; on any failure the old content is put back, or,
-    should even that fail, kept whole in the backup. Either way a replaced file keeps its owner,
-    group, permissions and access list (who else may read or write it), whoever saves it.
+    A new file, or one this user may give the target's owner, group, access list, other extended
+    attributes, flags of how it is kept (chattr) and permission bits to, is written into a
+    hidden temporary file beside the target that then takes its place by rename: either the
+    target ends up holding every byte, or it stays as it was. Where the new file could not be
+    given them (a member of a group saving a colleague's document, a label only the system may
+    set), or where the target has other names (hard links) or is mounted over its name, the
+    target is written in place instead, after a backup copy of its old content that goes once
+    the new content has been written and read back; on any failure the old content is put back,
+    or, should even that fail, kept whole in the backup. Either way a replaced file keeps its
+    owner, group, permissions, access list (who else may read or write it), extended attributes
+    and flags, whoever saves it, and stays the one file every name of it shows.
 
     A target that is a symbolic link is written through: the file it leads to is replaced, and
     the link stays. A target that may not be written (read-only) is never replaced, and one that
@@ -74,9 +77,9 @@ public:
 
     /** Writes bytes copied from original (a backup) to copy, a file that must not exist yet: it
         gets the original's permission bits and access list, never wider (never the default list
-        of its folder), and its owner and group where this user may give them (where the group or
-        the list cannot be given, the copy's group and those the list names get no more than
-        anybody). A copy that fails part way is removed. */
+        of its folder), and its owner, group, other extended attributes and flags where this user
+        may give them (where the group or the list cannot be given, the copy's group and those
+        the list names get no more than anybody). A copy that fails part way is removed. */
     static Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const juce::File& original);
 
     /** True when target (or the file its links lead to) exists and its permissions forbid

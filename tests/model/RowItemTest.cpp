@@ -13,7 +13,10 @@
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
+#include <cstring>
 #include <iostream>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace
@@ -518,6 +521,41 @@ TEST_F (RowItemTest, TheBackupAndTheRewrittenFileKeepTheOriginalsOwnerAndPermiss
         EXPECT_EQ (expected, juce::String (owner) + ":" + juce::String (group) + " " + juce::String::formatted ("%o", mode));
         EXPECT_EQ (amplora::test::ownerAndMode (m_folder.getChildFile ("Hall.old")), expected);
     }
+}
+
+TEST_F (RowItemTest, TheBackupAndTheRewrittenFileKeepTheOriginalsAttributesAndOtherNames)
+{
+    // An application tagged with an attribute of the user's and linked into a second folder:
+    // both names show the rewritten file, which stays the one file, and the backup has the tag.
+    write (applicationText (500));
+    const char* tag = "Main hall";
+
+    if (::setxattr (m_file.getFullPathName().toRawUTF8(), "user.origin", tag, std::strlen (tag), 0) != 0)
+        GTEST_SKIP() << "the test folder's file system keeps no \"user.\" attributes: " << std::strerror (errno);
+
+    const auto elsewhere = m_folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto second = elsewhere.getChildFile ("Hall.sapl");
+    ASSERT_EQ (::link (m_file.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()), 0);
+
+    struct stat before, after;
+    ASSERT_EQ (::stat (m_file.getFullPathName().toRawUTF8(), &before), 0);
+
+    RowItem row (m_file);
+    ASSERT_EQ (row.backupIfConverted (m_notifier), BackupResult::rewritten);
+
+    const auto tagOf = [] (const juce::File& file)
+    {
+        char value[64] {};
+        return ::getxattr (file.getFullPathName().toRawUTF8(), "user.origin", value, sizeof (value) - 1) < 0 ? juce::String ("none") : juce::String (value);
+    };
+
+    ASSERT_EQ (::stat (m_file.getFullPathName().toRawUTF8(), &after), 0);
+    EXPECT_EQ (after.st_ino, before.st_ino);
+    EXPECT_EQ (contentOf (second), contentOf (m_file));
+    EXPECT_EQ (tagOf (m_file), tag);
+    EXPECT_EQ (tagOf (m_folder.getChildFile ("Hall.old")), tag);
+    EXPECT_EQ (folderContent(), "Hall.old, Hall.sapl, elsewhere");
 }
 
 TEST_F (RowItemTest, TheBackupGoesBesideAFileWhateverItsNameStartsWith)

@@ -6,7 +6,10 @@
 #include "support/TestSupport.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -71,6 +74,114 @@ juce::String readability (const juce::File& file)
     return "readable";
 }
 
+/** What a child reports where its file system keeps no attributes of a kind (as tmpfs before
+    Linux 6.6 kept no "user." ones), or the system does not let root set a "security." one: the
+    case cannot run there. */
+constexpr const char* attributesNotKept = "this file system keeps no attribute ";
+
+/** Sets each attribute on the file: empty, or the first that could not be set and why. */
+juce::String setAttributes (const juce::File& file, const std::vector<std::pair<const char*, juce::String>>& attributes)
+{
+    for (const auto& [name, value] : attributes)
+        if (::setxattr (file.getFullPathName().toRawUTF8(), name, value.toRawUTF8(), value.getNumBytesAsUTF8(), 0) != 0)
+            return errno == EOPNOTSUPP || juce::String (name).startsWith ("security.") ? attributesNotKept + juce::String (name)
+                                                                                       : "could not set " + juce::String (name) + ": " + juce::String (std::strerror (errno));
+
+    return {};
+}
+
+/** One attribute as "name=value", a long value by its length and a hash of it. */
+juce::String describeAttribute (const juce::String& name, const juce::MemoryBlock& value)
+{
+    if (value.getSize() <= 32)
+        return name + "=" + value.toString();
+
+    return name + "=" + juce::String (value.getSize()) + " bytes #" + juce::String::toHexString (value.toBase64Encoding().hashCode64());
+}
+
+/** The file's extended attributes but its access list, sorted: read straight from the system. */
+juce::String attributesOf (const juce::File& file)
+{
+    const auto path = file.getFullPathName().toRawUTF8();
+    char names[4096];
+    const auto length = ::listxattr (path, names, sizeof (names));
+
+    if (length < 0)
+        return juce::String ("cannot list: ") + juce::String (std::strerror (errno));
+
+    juce::StringArray found;
+
+    for (const char* name = names; name < names + length; name += std::strlen (name) + 1)
+    {
+        if (juce::String (name).startsWith ("system.posix_acl"))
+            continue;
+
+        juce::MemoryBlock value (65536);
+        const auto size = ::getxattr (path, name, value.getData(), value.getSize());
+        value.setSize (size < 0 ? 0 : (size_t) size);
+        found.add (describeAttribute (name, value));
+    }
+
+    found.sort (false);
+    return found.joinIntoString (", ");
+}
+
+/** The flags a user sets with chattr to say how a file is kept, as chattr's letters. */
+juce::String describeFlags (unsigned flags)
+{
+    const std::pair<unsigned, char> letters[] = { { FS_COMPR_FL, 'c' }, { FS_SYNC_FL, 'S' }, { FS_NODUMP_FL, 'd' }, { FS_NOATIME_FL, 'A' }, { FS_NOCOW_FL, 'C' } };
+    juce::String described;
+
+    for (const auto& [flag, letter] : letters)
+        if ((flags & flag) != 0)
+            described << letter;
+
+    return described;
+}
+
+/** Gives the file these flags: empty, or why not. */
+juce::String setFlags (const juce::File& file, unsigned flags)
+{
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    int set = (int) flags;
+    const bool given = descriptor >= 0 && ::ioctl (descriptor, FS_IOC_SETFLAGS, &set) == 0;
+    const int error = errno;
+
+    if (descriptor >= 0)
+        ::close (descriptor);
+
+    if (given)
+        return {};
+
+    return error == ENOTTY || error == EOPNOTSUPP ? attributesNotKept + describeFlags (flags)
+                                                  : "could not set the flags: " + juce::String (std::strerror (error));
+}
+
+/** The file's flags, as describeFlags gives them. */
+juce::String flagsOf (const juce::File& file)
+{
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+
+    if (descriptor < 0)
+        return "cannot open";
+
+    const bool read = ::ioctl (descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close (descriptor);
+    return read ? describeFlags ((unsigned) flags) : juce::String();
+}
+
+juce::String describeAttributes (const std::vector<std::pair<const char*, juce::String>>& attributes)
+{
+    juce::StringArray described;
+
+    for (const auto& [name, value] : attributes)
+        described.add (describeAttribute (name, { value.toRawUTF8(), value.getNumBytesAsUTF8() }));
+
+    described.sort (false);
+    return described.joinIntoString (", ");
+}
+
 /** Saving as other users: Ann owns the documents, Bob shares a group ("team") with her, Eve
     shares nothing. Each saves in a child process that has become that user; root saves in one
     that stays root. The folders live in a fresh folder that every user may pass through. */
@@ -130,6 +241,31 @@ protected:
                                        return failed;
 
                                return write(); });
+    }
+
+    struct Saved
+    {
+        juce::String outcome; // "written", or why not
+        juce::String how; // "a new file" now has file's name, or still "the same file"
+    };
+
+    /** In a child process, as root: becomes saver (stays root when empty), then saves "the
+        new content" to file or, given a copy, copies "the original" from file to it. */
+    static Saved saveOrCopy (const std::optional<Identity>& saver, const juce::File& file, const std::optional<juce::File>& copy)
+    {
+        struct stat before, after;
+        ::stat (file.getFullPathName().toRawUTF8(), &before);
+
+        if (saver.has_value())
+            if (const auto failed = amplora::test::becomeUser (*saver); failed.isNotEmpty())
+                return { failed, {} };
+
+        const auto outcome = copy.has_value() ? UserFileWriter::WriteCopy (bytesOf ("the original"), *copy, file)
+                                              : UserFileWriter::WriteBytes (bytesOf ("the new content"), file);
+        ::stat (file.getFullPathName().toRawUTF8(), &after);
+
+        return { outcome == UserFileWriter::Result::written ? "written" : UserFileWriter::DescribeFailure (outcome),
+                 after.st_ino == before.st_ino ? "the same file" : "a new file" };
     }
 
     static juce::String write (const juce::String& text, const juce::File& target)
@@ -252,9 +388,11 @@ TEST_F (UserFileOwnershipTest, AColleaguesFailedSaveLeavesTheFileWholeAndNoBacku
 TEST_F (UserFileOwnershipTest, AFullDiskLeavesTheDocumentWholeAndNoFileBehind)
 {
     // A small disk of its own, mounted in the child's private mount namespace: root replaces
-    // by rename, Bob in place. With a little room (not enough for the longer document) and with
-    // room for a backup but not for the longer document beside it.
+    // by rename, Bob in place, and Ann her file with a second name (in another folder) in place
+    // too. With a little room (not enough for the longer document) and with room for a backup
+    // but not for the longer document beside it.
     const auto disk = m_root.getChildFile ("disk");
+    const Identity annInTeam { m_ann, m_ann, { m_team } };
     ASSERT_TRUE (disk.createDirectory());
 
     constexpr size_t diskSize = 256 * 1024;
@@ -266,11 +404,18 @@ TEST_F (UserFileOwnershipTest, AFullDiskLeavesTheDocumentWholeAndNoFileBehind)
         const char* what;
         std::optional<Identity> saver;
         size_t filler; // bytes taken by another file
+        bool secondName = false;
+        const char* attribute = nullptr; // a "user." attribute the file has
     } cases[] = {
         { "root, a little room", std::nullopt, 150 * 1024 },
         { "Bob, a little room", bob(), 150 * 1024 },
         { "Bob, room for the backup only", bob(), 80 * 1024 },
+        { "root, a file with an attribute, a little room", std::nullopt, 150 * 1024, false, "user.origin" },
+        { "Ann, a file with a second name, a little room", annInTeam, 150 * 1024, true },
+        { "Ann, a file with a second name, room for the backup only", annInTeam, 80 * 1024, true },
     };
+
+    juce::StringArray notKept;
 
     for (const auto& c : cases)
     {
@@ -283,11 +428,17 @@ TEST_F (UserFileOwnershipTest, AFullDiskLeavesTheDocumentWholeAndNoFileBehind)
 
                                             const auto folder = disk.getChildFile ("shared");
                                             const auto file = folder.getChildFile ("Hall.sapl");
+                                            const auto second = disk.getChildFile ("Second.sapl");
 
                                             if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
                                                 || ! file.replaceWithText (original) || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0664)
-                                                || ! disk.getChildFile ("filler").replaceWithData (juce::MemoryBlock (c.filler, true).getData(), c.filler))
+                                                || ! disk.getChildFile ("filler").replaceWithData (juce::MemoryBlock (c.filler, true).getData(), c.filler)
+                                                || (c.secondName && ::link (file.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()) != 0))
                                                 return "could not set the disk up";
+
+                                            if (c.attribute != nullptr)
+                                                if (const auto failed = setAttributes (file, { { c.attribute, "Hall" } }); failed.isNotEmpty())
+                                                    return failed;
 
                                             if (c.saver.has_value())
                                                 if (const auto failed = amplora::test::becomeUser (*c.saver); failed.isNotEmpty())
@@ -297,11 +448,23 @@ TEST_F (UserFileOwnershipTest, AFullDiskLeavesTheDocumentWholeAndNoFileBehind)
 
                                             return written
                                                    + "|" + (file.loadFileAsString() == original ? "whole" : "changed")
+                                                   + "|" + (! c.secondName || second.loadFileAsString() == original ? "whole" : "changed")
+                                                   + "|" + attributesOf (file)
                                                    + "|" + ownerAndMode (file)
                                                    + "|" + namesIn (folder); });
 
-        EXPECT_EQ (report, "The disk is full.\nThe existing file is unchanged.|whole|" + owners (m_ann, m_team, 0664) + "|Hall.sapl");
+        const juce::String attributes = c.attribute != nullptr ? juce::String (c.attribute) + "=Hall" : "";
+        if (report.startsWith (attributesNotKept))
+        {
+            notKept.add (c.what);
+            continue;
+        }
+
+        EXPECT_EQ (report, "The disk is full.\nThe existing file is unchanged.|whole|whole|" + attributes + "|" + owners (m_ann, m_team, 0664) + "|Hall.sapl");
     }
+
+    if (! notKept.isEmpty())
+        GTEST_SKIP() << "not run, as a tmpfs here keeps no such attributes: " << notKept.joinIntoString ("; ");
 
     EXPECT_EQ (namesIn (disk), "") << "the disk went with the child";
 }
@@ -453,23 +616,138 @@ TEST_F (UserFileOwnershipTest, WhereTheFileSystemKeepsNoAccessListsSavesAndCopie
                                                 || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0660))
                                                 return "could not set the disk up";
 
-                                            struct stat before, after;
-                                            ::stat (file.getFullPathName().toRawUTF8(), &before);
+                                            const auto [outcome, how] = saveOrCopy (c.saver, file, c.copy ? std::optional (written) : std::nullopt);
 
-                                            if (c.saver.has_value())
-                                                if (const auto failed = amplora::test::becomeUser (*c.saver); failed.isNotEmpty())
-                                                    return failed;
-
-                                            const auto outcome = c.copy ? UserFileWriter::WriteCopy (bytesOf ("the original"), written, file)
-                                                                        : UserFileWriter::WriteBytes (bytesOf ("the new content"), file);
-                                            ::stat (file.getFullPathName().toRawUTF8(), &after);
-
-                                            return (outcome == UserFileWriter::Result::written ? "written" : UserFileWriter::DescribeFailure (outcome))
+                                            return outcome
                                                    + "|" + written.loadFileAsString()
                                                    + "|" + ownerAndMode (written)
                                                    + "|" + namesIn (folder)
-                                                   + "|" + (after.st_ino == before.st_ino ? "the same file" : "a new file"); });
+                                                   + "|" + how; });
 
         EXPECT_EQ (report, "written|" + juce::String (c.copy ? "the original" : "the new content") + "|" + c.written + "|" + (c.copy ? "Hall.old, Hall.sapl" : "Hall.sapl") + "|" + c.how);
     }
+}
+
+TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEveryNameShows)
+{
+    // Each case on a tmpfs of its own, which keeps "user." attributes of any size. A file whose
+    // attributes can all be given to a new one is replaced by rename ("a new file"); one with
+    // an attribute the saver may not give, other names, or a mount over its name is written
+    // where it is ("the same file"). A copy (a backup) takes every attribute the saver may give.
+    const auto disk = m_root.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+    const Identity annInTeam { m_ann, m_ann, { m_team } };
+    const auto large = juce::String::repeatedString ("0123456789", 6000);
+
+    enum class Second
+    {
+        none,
+        inFolder, // a hard link beside the file
+        inOtherFolder, // a hard link in another folder
+        mountedOver, // another file, mounted over the file's name
+    };
+
+    using Attributes = std::vector<std::pair<const char*, juce::String>>;
+
+    const struct
+    {
+        const char* what;
+        std::optional<Identity> saver;
+        Attributes attributes;
+        Second second;
+        bool copy; // else the file is saved
+        Attributes kept; // what the written file ends with
+        juce::String written; // owner, group and mode of the written file
+        const char* how;
+        unsigned flags = 0; // how the file is kept (chattr), and the written file too
+    } cases[] = {
+        { "Ann saves her file with an attribute", annInTeam, { { "user.origin", "Hall" } }, Second::none, false, { { "user.origin", "Hall" } }, owners (m_ann, m_team, 0660), "a new file" },
+        { "Ann saves her file with several, one empty", annInTeam, { { "user.a", "1" }, { "user.b", "two" }, { "user.empty", "" } }, Second::none, false, { { "user.a", "1" }, { "user.b", "two" }, { "user.empty", "" } }, owners (m_ann, m_team, 0660), "a new file" },
+        { "root saves Ann's file with a large attribute", std::nullopt, { { "user.large", large } }, Second::none, false, { { "user.large", large } }, owners (m_ann, m_team, 0660), "a new file" },
+        { "root saves a file with trusted and security attributes", std::nullopt, { { "trusted.t", "1" }, { "security.s", "label" } }, Second::none, false, { { "trusted.t", "1" }, { "security.s", "label" } }, owners (m_ann, m_team, 0660), "a new file" },
+        // The system gives new content its own integrity hash: the old one's would not fit it.
+        { "root saves a file with a hash of its old content", std::nullopt, { { "security.ima", "old hash" }, { "user.a", "1" } }, Second::none, false, { { "user.a", "1" } }, owners (m_ann, m_team, 0660), "a new file" },
+        // Only root may give a "security." attribute here: the second one cannot be given.
+        { "Ann saves her file with an attribute she may not give", annInTeam, { { "user.a", "1" }, { "security.s", "label" } }, Second::none, false, { { "user.a", "1" }, { "security.s", "label" } }, owners (m_ann, m_team, 0660), "the same file" },
+        { "Bob saves Ann's file with an attribute", bob(), { { "user.origin", "Hall" } }, Second::none, false, { { "user.origin", "Hall" } }, owners (m_ann, m_team, 0660), "the same file" },
+        { "Ann saves her file with a second name beside it", annInTeam, {}, Second::inFolder, false, {}, owners (m_ann, m_team, 0660), "the same file" },
+        { "Ann saves her file with a second name in another folder", annInTeam, {}, Second::inOtherFolder, false, {}, owners (m_ann, m_team, 0660), "the same file" },
+        { "root saves Ann's file with a second name and an attribute", std::nullopt, { { "user.origin", "Hall" } }, Second::inOtherFolder, false, { { "user.origin", "Hall" } }, owners (m_ann, m_team, 0660), "the same file" },
+        { "root saves a file mounted over its name", std::nullopt, {}, Second::mountedOver, false, {}, owners (m_ann, m_team, 0660), "the same file" },
+        { "Ann saves her file kept without backups and access times", annInTeam, {}, Second::none, false, {}, owners (m_ann, m_team, 0660), "a new file", FS_NODUMP_FL | FS_NOATIME_FL },
+        { "Bob copies Ann's file kept without backups", bob(), {}, Second::none, true, {}, owners (m_bob, m_team, 0660), "the same file", FS_NODUMP_FL },
+        { "root copies a file with trusted, security and user attributes", std::nullopt, { { "trusted.t", "1" }, { "security.s", "label" }, { "user.large", large } }, Second::none, true, { { "trusted.t", "1" }, { "security.s", "label" }, { "user.large", large } }, owners (m_ann, m_team, 0660), "the same file" },
+        { "Bob copies Ann's file with an attribute", bob(), { { "user.origin", "Hall" } }, Second::none, true, { { "user.origin", "Hall" } }, owners (m_bob, m_team, 0660), "the same file" },
+        { "Ann copies her file with an attribute she may not give", annInTeam, { { "user.a", "1" }, { "security.s", "label" } }, Second::none, true, { { "user.a", "1" } }, owners (m_ann, m_team, 0660), "the same file" },
+    };
+
+    juce::StringArray notKept;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto report = runInChild ([&]() -> juce::String
+                                        {
+                                            if (const auto failed = amplora::test::mountPrivateTmpfs (disk, 1024 * 1024); failed.isNotEmpty())
+                                                return failed;
+
+                                            const auto folder = disk.getChildFile ("shared");
+                                            const auto otherFolder = disk.getChildFile ("other");
+                                            const auto file = folder.getChildFile ("Hall.sapl");
+                                            const auto written = c.copy ? folder.getChildFile ("Hall.old") : file;
+                                            const auto second = c.second == Second::inFolder ? folder.getChildFile ("Second.sapl") : otherFolder.getChildFile ("Second.sapl");
+
+                                            if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
+                                                || ! otherFolder.createDirectory() || ! amplora::test::setOwnerAndMode (otherFolder, 0, m_team, 02775)
+                                                || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0660))
+                                                return "could not set the disk up";
+
+                                            if (const auto failed = setAttributes (file, c.attributes); failed.isNotEmpty())
+                                                return failed;
+
+                                            if (c.flags != 0)
+                                                if (const auto failed = setFlags (file, c.flags); failed.isNotEmpty())
+                                                    return failed;
+
+                                            if (c.second == Second::mountedOver)
+                                            {
+                                                if (! second.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (second, m_ann, m_team, 0660))
+                                                    return "could not make the mounted file";
+
+                                                if (const auto failed = amplora::test::bindPrivate (second, file); failed.isNotEmpty())
+                                                    return failed;
+                                            }
+                                            else if (c.second != Second::none && ::link (file.getFullPathName().toRawUTF8(), second.getFullPathName().toRawUTF8()) != 0)
+                                            {
+                                                return "could not link";
+                                            }
+
+                                            const auto [outcome, how] = saveOrCopy (c.saver, file, c.copy ? std::optional (written) : std::nullopt);
+
+                                            return outcome
+                                                   + "|" + written.loadFileAsString()
+                                                   + "|" + (c.second == Second::none ? "no second name" : second.loadFileAsString())
+                                                   + "|" + attributesOf (written)
+                                                   + "|" + flagsOf (written)
+                                                   + "|" + ownerAndMode (written)
+                                                   + "|" + namesIn (folder)
+                                                   + "|" + how; });
+
+        const juce::String content = c.copy ? "the original" : "the new content";
+        const juce::String secondContent = c.second == Second::none ? "no second name" : content;
+        const juce::String names = c.copy ? "Hall.old, Hall.sapl" : c.second == Second::inFolder ? "Hall.sapl, Second.sapl"
+                                                                                                 : "Hall.sapl";
+
+        if (report.startsWith (attributesNotKept))
+        {
+            notKept.add (c.what);
+            continue;
+        }
+
+        EXPECT_EQ (report, "written|" + content + "|" + secondContent + "|" + describeAttributes (c.kept) + "|" + describeFlags (c.flags) + "|" + c.written + "|" + names + "|" + c.how);
+    }
+
+    if (! notKept.isEmpty())
+        GTEST_SKIP() << "not run, as a tmpfs here keeps no such attributes: " << notKept.joinIntoString ("; ");
 }

@@ -211,6 +211,44 @@ TEST_F (UserFileWriterTest, ALinkGivenRelativelyLeadsFromItsOwnFolderWhateverIts
     }
 }
 
+TEST_F (UserFileWriterTest, ALinkLeadsWhereTheSystemReadsItThroughLinkedFolders)
+{
+    // "inner" is a link to the folder deep/inner: the system reads "inner/.." as deep, not as
+    // the folder that holds the link "inner", where a decoy of the same name waits.
+    const auto deep = m_folder.getChildFile ("deep");
+    ASSERT_TRUE (deep.getChildFile ("inner").createDirectory());
+    ASSERT_EQ (::symlink ("deep/inner", m_folder.getChildFile ("inner").getFullPathName().toRawUTF8()), 0);
+    const auto document = deep.getChildFile ("Shared.sapl");
+    const auto decoy = m_folder.getChildFile ("Shared.sapl");
+    const auto innerFolder = m_folder.getFullPathName() + "/inner";
+
+    const struct
+    {
+        const char* what;
+        juce::String link; // made, linking to linkText
+        juce::String linkText;
+        juce::String saved; // the name the document is saved under
+    } cases[] = {
+        { "a link beside a linked folder's content leads up from it", deep.getFullPathName() + "/inner/Hall.sapl", "../Shared.sapl", innerFolder + "/Hall.sapl" },
+        { "a relative link goes up after a linked folder", m_target.getFullPathName(), "inner/../Shared.sapl", m_target.getFullPathName() },
+        { "an absolute link goes up after a linked folder", m_target.getFullPathName(), innerFolder + "/../Shared.sapl", m_target.getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (document.replaceWithText ("the original"));
+        ASSERT_TRUE (decoy.replaceWithText ("a decoy"));
+        ASSERT_EQ (::symlink (c.linkText.toRawUTF8(), c.link.toRawUTF8()), 0);
+
+        EXPECT_EQ (UserFileWriter::WriteBytes (juce::MemoryBlock ("new", 3), juce::File (c.saved)), UserFileWriter::Result::written);
+        EXPECT_EQ (document.loadFileAsString(), "new");
+        EXPECT_EQ (decoy.loadFileAsString(), "a decoy");
+        EXPECT_TRUE (juce::File (c.link).isSymbolicLink());
+        ASSERT_EQ (::unlink (c.link.toRawUTF8()), 0);
+    }
+}
+
 TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
 {
     const auto other = m_folder.getChildFile ("other.sapl");

@@ -114,17 +114,39 @@ juce::String becomeUser (const Identity& identity)
     return {};
 }
 
+namespace
+{
+    /** Mounts made from here on are seen by this process only. Empty, or what failed. */
+    juce::String makeMountsPrivate()
+    {
+        if (::unshare (CLONE_NEWNS) != 0)
+            return failure ("unshare");
+
+        if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return failure ("making mounts private");
+
+        return {};
+    }
+} // namespace
+
 juce::String mountPrivate (const juce::File& folder, const char* type, const std::string& options)
 {
-    if (::unshare (CLONE_NEWNS) != 0)
-        return failure ("unshare");
-
-    // Mounts made from here on are seen by this process only.
-    if (::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return failure ("making mounts private");
+    if (const auto failed = makeMountsPrivate(); failed.isNotEmpty())
+        return failed;
 
     if (::mount (type, folder.getFullPathName().toRawUTF8(), type, 0, options.c_str()) != 0)
         return failure ("mount");
+
+    return {};
+}
+
+juce::String bindPrivate (const juce::File& source, const juce::File& onto)
+{
+    if (const auto failed = makeMountsPrivate(); failed.isNotEmpty())
+        return failed;
+
+    if (::mount (source.getFullPathName().toRawUTF8(), onto.getFullPathName().toRawUTF8(), nullptr, MS_BIND, nullptr) != 0)
+        return failure ("bind mount");
 
     return {};
 }

@@ -38,6 +38,10 @@ juce::String becomeUser (const Identity& identity);
     process whatever happens. Empty, or what failed. */
 juce::String mountPrivate (const juce::File& folder, const char* type, const std::string& options);
 
+/** In a child process: shows source's file or folder also at onto (a bind mount), in a mount
+    namespace of the process's own. Empty, or what failed. */
+juce::String bindPrivate (const juce::File& source, const juce::File& onto);
+
 /** mountPrivate of a tmpfs of that many bytes. */
 juce::String mountPrivateTmpfs (const juce::File& folder, size_t bytes);
 
