@@ -250,8 +250,9 @@ private:
     /** True when such an answer is owed past its time (PendingAnswers::OtherAnswerOverdue). */
     bool OtherAnswerOverdue (const PendingAnswers::Request& request);
     /** Asks the amplifier for something whose answer cannot pass for the request's: once it is
-        in, every answer owed from before has come or never will. False when no such answer
-        came (or nothing can be asked), as for a request that was not answered. */
+        in, every answer owed from before has come or never will. False, with the reason, when
+        it could not be sent or no such answer came. A link that takes no such answer takes the
+        overdue answers for lost. */
     bool AskAheadOf (const PendingAnswers::Request& request);
     /** Waits up to one answer wait for the awaited answer, polling; ends early once
         waitNoLonger says so. */

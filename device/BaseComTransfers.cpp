@@ -121,15 +121,24 @@ bool BaseCom::AskAheadOf (const PendingAnswers::Request& request)
         if (! ahead.has_value() && accepted.contains ((juce::uint8) candidate.answerCommand) && ! candidate.SharesAnswersWith (request))
             ahead = candidate;
 
+    // A link that takes no such answer cannot tell: the owed answers are taken for lost, as
+    // they are once overdue.
+    if (! ahead.has_value())
+    {
+        const juce::ScopedLock lock (m_AnswerLock);
+        m_PendingAnswers.GiveUpOverdue (request, juce::Time::getMillisecondCounterHiRes());
+        return true;
+    }
+
     // Asked now, never answered from what was kept. Any answer to a request asked after the
     // owed ones ends the wait, its own or one owed from before it (whose own answer was lost).
-    if (! ahead.has_value() || Await (*ahead, false) != nullptr || ! SendAwaited (*ahead))
-        return false;
+    if (Await (*ahead, false) != nullptr || ! SendAwaited (*ahead))
+        return false; // the send left its reason
 
     WaitForAnswer ([this, &request]
                    { return ! OtherAnswerOverdue (request); });
     StopAwaiting();
-    return ! OtherAnswerOverdue (request);
+    return ! OtherAnswerOverdue (request) || Fail (TransferFailure::timedOut);
 }
 
 bool BaseCom::SendAwaited (const PendingAnswers::Request& request)
@@ -198,10 +207,7 @@ std::unique_ptr<SysexMessage> BaseCom::Request (juce::uint8 cmd, const juce::uin
     // One still owed past its time may come later yet. The amplifier answers in order, so the
     // answer to something else asked now comes after it: once that is in, it never will.
     if (OtherAnswerOverdue (request) && ! AskAheadOf (request))
-    {
-        Fail (TransferFailure::timedOut);
         return nullptr;
-    }
 
     return Exchange (request, true);
 }

@@ -63,6 +63,13 @@ bool PendingAnswers::OtherAnswerOverdue (const Request& request, double nowMs) c
                         { return PassesFor (asked, request) && asked.expectedUntilMs < nowMs; });
 }
 
+void PendingAnswers::GiveUpOverdue (const Request& request, double nowMs)
+{
+    m_Asked.erase (std::remove_if (m_Asked.begin(), m_Asked.end(), [this, &request, nowMs] (const Asked& asked)
+                                   { return PassesFor (asked, request) && asked.expectedUntilMs < nowMs; }),
+                   m_Asked.end());
+}
+
 std::unique_ptr<SysexMessage> PendingAnswers::TakeKeptAnswer (const Request& request)
 {
     const auto kept = std::find_if (m_Kept.begin(), m_Kept.end(), [&request] (const auto& candidate)

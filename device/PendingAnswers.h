@@ -72,6 +72,9 @@ public:
         later still, and only an answer to something asked after it shows that it never will. */
     bool OtherAnswerOverdue (const Request& request, double nowMs) const;
 
+    /** Forgets the answers OtherAnswerOverdue tells of: taken for lost. */
+    void GiveUpOverdue (const Request& request, double nowMs);
+
     /** The late answer of this very request that came while nothing waited for it, or null. */
     std::unique_ptr<SysexMessage> TakeKeptAnswer (const Request& request);
 

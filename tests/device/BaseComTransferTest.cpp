@@ -6,6 +6,7 @@
 #include "support/SimulatedAmplifier.h"
 
 #include <atomic>
+#include <functional>
 
 using amplora::test::SimulatedAmplifier;
 
@@ -65,6 +66,15 @@ protected:
         const bool ok = m_Link.RxFromConnectedDevice (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, answer.data(), &length, maxLen);
         answer.resize (ok ? length : 0);
         return ok;
+    }
+
+    /** Unplugged and plugged in again: a connection of its own, nothing owed from before. */
+    void Reconnect()
+    {
+        m_Amplifier.Unplug();
+        m_Link.timerCallback();
+        m_Amplifier.PlugIn();
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
     }
 
     std::vector<FrameMessage> FramesReceived (juce::uint8 command)
@@ -416,6 +426,22 @@ TEST_F (Transfers, AFailedSendStopsTheStream)
     EXPECT_EQ (frames[0].GetFrameNumber(), 1);
 }
 
+TEST_F (Transfers, ARequestWhoseFirstMessageThePortRefusesAfterASendSaysSo)
+{
+    // An answer was lost and something sent since: the port refuses the next message, and the
+    // request fails as refused, not as unanswered.
+    m_Amplifier.SetSilent (true);
+    Bytes answer;
+    EXPECT_FALSE (AskRevision (answer));
+    m_Amplifier.SetSilent (false);
+    EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (100))));
+    ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+
+    m_Amplifier.RefuseSentMessage (1);
+    EXPECT_FALSE (AskRevision (answer));
+    EXPECT_EQ (m_Link.GetLastTransferFailure(), Failure::sendRefused);
+}
+
 TEST_F (Transfers, ReadsAStreamBack)
 {
     for (size_t size : { (size_t) 1, (size_t) 64, (size_t) 65, (size_t) 1000 })
@@ -607,5 +633,109 @@ TEST_F (Transfers, AFrameOfTheDocumentBeforeASendIsNeverReadAsTheNewOnesHoweverL
         }
 
         EXPECT_TRUE (m_Amplifier.WaitUntilIdle ((int) (6 * waitMs)));
+    }
+}
+
+TEST_F (Transfers, AnAmplifierThatAnswersAgainAfterFallingSilentIsReadOnTheFirstRequestAfterASend)
+{
+    // While the amplifier was silent, requests went unanswered. Once it answers again, and
+    // something was sent, the first request must be answered: the answer to whatever the link
+    // asks for it belongs to no request the amplifier never answered.
+    m_Amplifier.SetRevision (0x01020304);
+
+    const struct
+    {
+        const char* name;
+        bool serialNumberLost; ///< the serial number was asked too while silent
+        bool lostAgainAfterASend; ///< a send, then the revision was asked and lost once more
+    } cases[] = {
+        { "its revision lost", false, false },
+        { "its revision and serial number lost, as in a silent connection follow-up", true, false },
+        { "its revision lost, then lost again after a send, as by a synchronisation's checks", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Reconnect();
+
+        m_Amplifier.SetSilent (true);
+        Bytes answer;
+        EXPECT_FALSE (AskRevision (answer));
+
+        if (c.serialNumberLost)
+        {
+            juce::uint8 serial[4];
+            juce::uint32 length = 0;
+            EXPECT_FALSE (m_Link.RxFromConnectedDevice (DeviceCommand::GetSerialNo, DeviceCommand::SerialNo, serial, &length, 4));
+        }
+
+        if (c.lostAgainAfterASend)
+        {
+            EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (100))));
+            EXPECT_FALSE (AskRevision (answer));
+        }
+
+        m_Amplifier.SetSilent (false);
+        EXPECT_TRUE (m_Link.SendDataFrames (DeviceCommand::AuxData, *streamOf (pattern (100, 1))));
+        m_Amplifier.ClearReceived();
+
+        EXPECT_TRUE (AskRevision (answer)) << "failure " << (int) m_Link.GetLastTransferFailure();
+        EXPECT_EQ (answer, Bytes ({ 4, 3, 2, 1 }));
+        ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+        EXPECT_EQ (m_Amplifier.GetReceived (DeviceCommand::GetSvnRev).size(), 1u) << "the revision was asked";
+    }
+}
+
+TEST_F (Transfers, ALinkThatAcceptsOnlyTheAnswerItAwaitsReadsAgainAfterALostAnswerAndASend)
+{
+    // A link accepts the answers of its own requests only: one that lost an answer, then
+    // sent something, still reads once the amplifier answers again.
+    struct Case
+    {
+        const char* name;
+        juce::uint8 accepted;
+        std::function<bool (BaseCom&)> read;
+    };
+
+    const auto data = pattern (100, 3);
+    m_Amplifier.SetStoredData (DeviceCommand::AuxData, juce::MemoryBlock (data.data(), data.size()));
+
+    const Case cases[] = {
+        { "a revision", DeviceCommand::SvnRev, [] (BaseCom& link)
+          {
+              juce::uint8 answer[4];
+              juce::uint32 length = 0;
+              return link.RxFromConnectedDevice (DeviceCommand::GetSvnRev, DeviceCommand::SvnRev, answer, &length, 4);
+          } },
+        { "a settings document", DeviceCommand::AuxData, [] (BaseCom& link)
+          {
+              juce::MemoryOutputStream out;
+              return link.ReadDataFrames (DeviceCommand::ReadAuxData, DeviceCommand::AuxData, out);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        BaseCom link { m_Amplifier, m_Amplifier, m_Timing };
+        link.GetFilter().AddAcceptedId (c.accepted);
+        link.AddProduct (m_Product);
+        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (link));
+
+        m_Amplifier.SetSilent (true);
+        EXPECT_FALSE (c.read (link));
+        m_Amplifier.SetSilent (false);
+        EXPECT_TRUE (link.TxToConnectedDevice (DeviceCommand::TestCommand, pattern (4).data(), 4));
+        ASSERT_TRUE (m_Amplifier.WaitUntilIdle (2000));
+        m_Amplifier.ClearReceived();
+
+        bool read = false;
+
+        for (int attempt = 0; attempt < 3 && ! read; ++attempt)
+            read = c.read (link);
+
+        EXPECT_TRUE (read) << "failure " << (int) link.GetLastTransferFailure() << " after "
+                           << m_Amplifier.GetReceived().size() << " messages sent in three attempts";
     }
 }
