@@ -241,6 +241,9 @@ private:
         may change the answers, an earlier answer still owed is awaited first, and one owed
         past its time is shown never to come (AskAheadOf) before anything is sent. */
     std::unique_ptr<SysexMessage> Request (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
+    /** Request, asked again while it goes unanswered if the amplifier has answered late on
+        this connection (LinkTiming::lateAmplifierTries), once otherwise. */
+    std::unique_ptr<SysexMessage> RequestOfLateAmplifier (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame = -1);
     /** Sends the request and waits one answer wait for its answer; with takeKeptAnswer, its
         late answer already in is taken instead. */
     std::unique_ptr<SysexMessage> Exchange (const PendingAnswers::Request& request, bool takeKeptAnswer);

@@ -256,9 +256,26 @@ bool BaseCom::sendFrame (juce::uint8 cmd, juce::uint8 frameNo, juce::uint8 total
     return TxToConnectedDevice (FrameMessage (GetDeviceModelId(), cmd, frameNo, totalFrames, payload, len));
 }
 
+std::unique_ptr<SysexMessage> BaseCom::RequestOfLateAmplifier (juce::uint8 cmd, const juce::uint8* data, juce::uint32 len, juce::uint8 answerCmd, int awaitedFrame)
+{
+    // Asked again, the same request takes its late answer.
+    for (int tryNumber = 1;; ++tryNumber)
+    {
+        auto answer = Request (cmd, data, len, answerCmd, awaitedFrame);
+
+        if (answer != nullptr || m_LastFailure != TransferFailure::timedOut || tryNumber >= m_Timing.lateAmplifierTries)
+            return answer;
+
+        const juce::ScopedLock lock (m_AnswerLock);
+
+        if (! m_PendingAnswers.AnswersCameLate())
+            return answer;
+    }
+}
+
 bool BaseCom::readFrame (juce::uint8 cmd, juce::uint8 answerCmd, juce::uint8 frameNo, juce::uint8* totalFrames, juce::uint8* payload, juce::uint32* payloadLen)
 {
-    const auto answer = Request (cmd, &frameNo, 1, answerCmd, frameNo);
+    const auto answer = RequestOfLateAmplifier (cmd, &frameNo, 1, answerCmd, frameNo);
 
     if (answer == nullptr)
         return false;
@@ -353,7 +370,10 @@ bool BaseCom::ConfirmApplAnswers (juce::uint8 cmd, juce::uint8 answerCmd)
     if (! IsCurrentPresent (false))
         return Fail (TransferFailure::deviceGone);
 
-    juce::uint8 answer[FrameMessage::MaxPayloadBytes];
-    juce::uint32 length = 0;
-    return RxFromConnectedDevice (cmd, answerCmd, answer, &length, (juce::uint32) sizeof (answer));
+    const auto answer = RequestOfLateAmplifier (cmd, nullptr, 0, answerCmd);
+
+    if (answer == nullptr)
+        return false;
+
+    return answer->GetData().size() <= (int) FrameMessage::MaxPayloadBytes ? Succeed() : Fail (TransferFailure::badFrame);
 }

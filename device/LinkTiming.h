@@ -17,6 +17,11 @@ struct LinkTiming
         overdue, it is shown never to come by an answer to something else asked after it. */
     int answerExpectedWaits = 2;
 
+    /** How often a frame or the check after a transfer is asked, before it counts as not
+        answered, of an amplifier that has answered late on this connection (once of any
+        other: an amplifier that answers nothing is not kept waiting longer). */
+    int lateAmplifierTries = 4;
+
     /** Pause after every frame sent: the device takes no acknowledgement. */
     int framePauseMs = 20;
 

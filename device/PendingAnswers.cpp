@@ -96,6 +96,14 @@ PendingAnswers::Arrival PendingAnswers::Arrived (std::unique_ptr<SysexMessage>& 
     auto answered = std::move (*asked);
     m_Asked.erase (m_Asked.begin(), std::next (asked));
 
+    // The waiting request was asked last: an answer to anything asked before it came after
+    // its request gave up.
+    const auto isWaitingRequests = [waiting] (const Asked& candidate)
+    { return waiting != nullptr && candidate.request == *waiting; };
+
+    if (! isWaitingRequests (answered) || std::any_of (m_Asked.begin(), m_Asked.end(), isWaitingRequests))
+        m_AnsweredLate = true;
+
     if (answered.generation != m_Generation)
         return Arrival::dropped;
 
@@ -123,4 +131,5 @@ void PendingAnswers::Forget()
 {
     AnswersMayChange();
     m_Asked.clear();
+    m_AnsweredLate = false;
 }

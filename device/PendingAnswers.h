@@ -82,6 +82,10 @@ public:
         null. A kept answer is moved in; otherwise the answer is left as it is. */
     Arrival Arrived (std::unique_ptr<SysexMessage>& answer, const Request* waiting);
 
+    /** True once an answer came after its request gave up, since the last Forget: the
+        amplifier answers late. */
+    bool AnswersCameLate() const noexcept { return m_AnsweredLate; }
+
     /** Something was sent that may change what the amplifier answers. */
     void AnswersMayChange();
 
@@ -106,4 +110,5 @@ private:
     std::deque<Asked> m_Asked; // oldest first: the order the amplifier answers in
     std::vector<std::pair<Request, std::unique_ptr<SysexMessage>>> m_Kept;
     juce::uint32 m_Generation = 0; // changes whenever the answers may have changed
+    bool m_AnsweredLate = false;
 };

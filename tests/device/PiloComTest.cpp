@@ -290,6 +290,60 @@ TEST (CommandsProgramming, FailWhenTheAmplifierLeavesOrFallsSilent)
     }
 }
 
+TEST (CommandsProgramming, AnAmplifierThatAnswersLateIsProgrammedAndReadBack)
+{
+    // Once an amplifier has answered late on a connection, each frame and the check after a
+    // transfer is asked again until its late answer comes; one that has not is asked once, so
+    // that a silent amplifier counts as gone after one answer wait, as before.
+    const auto timing = ConnectedAmplifier::TimingWithAnswerWait (150);
+    const double waitMs = timing.AnswerWaitMs();
+    const auto device = makeDevice();
+
+    const struct
+    {
+        const char* name;
+        double lateWaits; // negative: answers on time until the revision is read, then nothing
+        bool works;
+        size_t checksAfterTheTransfer;
+    } cases[] = {
+        { "on time", 0, true, 1 },
+        { "half an answer wait late", 0.5, true, 1 },
+        { "one and a half answer waits late", 1.5, true, 2 },
+        { "two and a half answer waits late", 2.5, true, 3 },
+        { "silent once the revision was read", -1, false, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier amplifier (4, timing);
+        amplifier.amplifier.SetRevision (923);
+        ASSERT_TRUE (amplifier.Connect());
+        amplifier.amplifier.SetAnswerLatenessMs (juce::jmax (0.0, c.lateWaits) * waitMs);
+
+        EXPECT_EQ (amplifier.link.GetDeviceSvnRev(), 923u) << "read in its four tries";
+        amplifier.amplifier.SetSilent (c.lateWaits < 0);
+        ASSERT_TRUE (amplifier.amplifier.WaitUntilIdle ((int) (4 * waitMs)));
+        amplifier.amplifier.ClearReceived();
+
+        EXPECT_EQ (amplifier.link.ProgramDevice (device.get()), c.works);
+        ASSERT_TRUE (amplifier.amplifier.WaitUntilIdle ((int) (4 * waitMs)));
+        EXPECT_EQ (amplifier.amplifier.GetReceived (DeviceCommand::GetSvnRev).size(), c.checksAfterTheTransfer);
+
+        juce::XmlElement target ("Device");
+        EXPECT_EQ (amplifier.link.ReadDevice (&target), c.works ? PiloCom::ReadOk : PiloCom::ReadFailed);
+
+        if (c.works)
+        {
+            ASSERT_NE (target.getChildByName ("TESSORA"), nullptr);
+            EXPECT_EQ (target.getStringAttribute ("name"), "Hall");
+            EXPECT_EQ (PiloCom::CollectStepValues (*target.getChildByName ("TESSORA")), PiloCom::CollectStepValues (*device->getChildByName ("TESSORA")));
+        }
+
+        EXPECT_TRUE (amplifier.amplifier.WaitUntilIdle ((int) (4 * waitMs)));
+    }
+}
+
 TEST (CommandsProgramming, AnAmplifierPluggedStraightBackInIsAskedAtOnceForItsOwnAnswers)
 {
     // The amplifier is unplugged while a request waits for its answer, or after its late
