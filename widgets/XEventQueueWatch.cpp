@@ -20,11 +20,8 @@ bool eventsWaitUnread()
     if (display == nullptr)
         return false;
 
-    // Xlib on XCB moves into its queue only the events that came before a round trip's reply;
-    // those read with it and after it wait in XCB's queue, which only a read looks at. The read
-    // does not block and sends nothing.
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAfterReading) > 0;
+    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0;
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Hands JUCE the X events that wait unread in Xlib's (or XCB's) queue.
+/** Hands JUCE the X events that wait unread in Xlib's queue.
 
     JUCE reads X events only when its connection to the display has data. Its own round trips
     also read whatever events have arrived by then into Xlib's queue: the XSync that follows
