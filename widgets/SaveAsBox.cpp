@@ -118,17 +118,20 @@ void reportNoFolder (const juce::File& folder, const juce::String& typed, const 
                                  { "OK" });
 }
 
-/** A name of blanks only is no name: the file would be all but invisible in a list. */
-void reportBlankName (const juce::String& fileName)
+/** A name of blanks only is no name: the file or folder would be all but invisible in a list.
+    A folder's name is a file's to the system, so the same rule reads both. */
+void reportBlankName (const juce::String& fileName, bool forAFolder, juce::Component* near = nullptr)
 {
     const auto name = FileNames::NameBeforeExtension (fileName);
     const auto extension = fileName.substring (name.length());
+    const juce::String what (forAFolder ? "folder" : "file");
 
     ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
-                                 "File name missing",
+                                 forAFolder ? "Folder name missing" : "File name missing",
                                  "\"" + fileName + "\" holds only blanks" + (extension.isNotEmpty() ? " before \"" + extension + "\"" : juce::String())
-                                     + ", and a file needs a name.\n\nType a name for the file.",
-                                 { "OK" });
+                                     + ", and a " + what + " needs a name.\n\nType a name for the " + what + ".",
+                                 { "OK" },
+                                 near);
 }
 
 /** The browser's own handling of its path box hands a relative text to File (String), which
@@ -197,7 +200,7 @@ bool namesAFileToSave (ChooserBrowser& browser)
 
     if (FileNames::IsBlankName (file.getFileName()))
     {
-        reportBlankName (file.getFileName());
+        reportBlankName (file.getFileName(), false);
         return false;
     }
 
@@ -259,6 +262,12 @@ void createNewFolder (juce::FileBrowserComponent& browser, juce::Component& box)
 
     if (name.isEmpty())
         return;
+
+    if (FileNames::IsBlankName (name))
+    {
+        reportBlankName (name, true, &box);
+        return;
+    }
 
     if (! FileNames::ChildOf (parent, name).createDirectory())
         ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "New Folder", "Couldn't create the folder!", { "OK" }, &box);

@@ -468,6 +468,39 @@ TEST (SaveAsBox, ANewFolderIsMadeInTheFolderShownWhateverItsName)
     }
 }
 
+TEST (SaveAsBox, ANewFolderNamedWithBlanksOnlyIsRefusedAndTheBoxStaysOpen)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.createDirectory());
+
+    for (const auto& name : { juce::String ("   "), juce::String (" .old") })
+    {
+        SCOPED_TRACE ("\"" + name + "\"");
+        juce::File shown;
+        juce::String nameText;
+
+        ModalScript user ({ ModalScript::clickIn (SaveAsBox::title, "New Folder"),
+                            ModalScript::onWindow ("New Folder", [&name] (juce::Component& prompt)
+                                                   {
+                                                       ModalScript::find<juce::TextEditor> (prompt)->setText (name, true);
+                                                       ModalScript::findButton (prompt, "Create Folder")->triggerClick(); }),
+                            ModalScript::clickIn ("Folder name missing", "OK"),
+                            noteWhereItStandsAndCancel (shown, nameText) },
+                          5000);
+        const CloseWhatStaysOpen guard (8000);
+
+        EXPECT_EQ (SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl"), juce::File());
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (shown, base);
+        EXPECT_EQ (nameText, "Start.sapl");
+        EXPECT_EQ (base.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing made";
+    }
+}
+
 TEST (SaveAsBox, ANameItCannotSaveAsIsRefusedWithItsFaultAndTheBoxKeepsWhatWasTyped)
 {
     AMPLORA_SKIP_WITHOUT_DISPLAY();
