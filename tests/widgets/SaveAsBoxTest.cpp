@@ -512,7 +512,7 @@ TEST (SaveAsBox, ANameItCannotSaveAsIsRefusedWithItsFaultAndTheBoxKeepsWhatWasTy
     ASSERT_TRUE (base.getChildFile ("Hall.sapl").replaceWithText ("x"));
     ASSERT_TRUE (base.getChildFile ("Projects/  .sapl").replaceWithText ("x")); // made by another program
 
-    // Built by hand: File::getChildFile would trim nothing, but reads "~" as a home folder.
+    // Built by hand, blanks and all, as the box builds the names typed.
     const auto inBase = [&base] (const juce::String& name)
     { return juce::File (base.getFullPathName() + "/" + name); };
 
