@@ -71,7 +71,8 @@ juce::File MainContentComponent::runSaveDialog()
         if (factory)
             factoryTexts.restoreInto (*m_application);
 
-        // A write that failed keeps the texts typed in the dialog, for the next try.
+        // A write that failed kept the texts typed in the dialog, for the next try: the
+        // overlay shows them, as the document now holds them.
         showDocumentTexts();
         return {};
     }
