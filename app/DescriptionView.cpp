@@ -12,12 +12,22 @@ constexpr int bottomMargin = 10;
 
 DescriptionView::DescriptionView (const juce::XmlElement& application)
 {
+    readFrom (application);
+    fitToWidth (400);
+}
+
+bool DescriptionView::readFrom (const juce::XmlElement& application)
+{
     const auto texts = DiagramDocument::readDescription (application);
+
+    if (texts.title == m_Title && texts.author == m_Author && texts.description == m_Description)
+        return false;
+
     m_Title = texts.title;
     m_Author = texts.author;
     m_Description = texts.description;
-
-    fitToWidth (400);
+    repaint();
+    return true;
 }
 
 void DescriptionView::fitToWidth (int width)

@@ -3,12 +3,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The translucent overlay over the device diagram that shows the application's title,
-    author and description, as they were when it was built. Its height follows the
+    author and description, as they were when it was built or last read. Its height follows the
     description wrapped at the width it is given. */
 class DescriptionView : public juce::Component
 {
 public:
     explicit DescriptionView (const juce::XmlElement& application);
+
+    /** Takes the application's texts again, as they are now: true when they changed. The
+        height follows at the next fitToWidth. */
+    bool readFrom (const juce::XmlElement& application);
 
     /** Wraps the description for that width and takes the height it needs. */
     void fitToWidth (int width);

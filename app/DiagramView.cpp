@@ -360,6 +360,12 @@ void DiagramView::showDescription (bool shouldShow)
     refit();
 }
 
+void DiagramView::refreshDescription()
+{
+    if (m_Description.readFrom (*m_Application))
+        refit();
+}
+
 void DiagramView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     // A card's element was replaced: whoever built on it rebuilds.

@@ -104,6 +104,10 @@ public:
     /** Shows or hides the description overlay, for this view and the ones built later. */
     void showDescription (bool shouldShow);
 
+    /** The overlay takes the application's title, author and description again, after they
+        changed under the view (a save under new ones). */
+    void refreshDescription();
+
     int getNumCards() const noexcept { return m_Cards.size(); }
     DiagramDevice* getCard (int index) const noexcept { return m_Cards[index]; }
     DescriptionView& getDescriptionView() noexcept { return m_Description; }

@@ -184,6 +184,8 @@ private:
     int askToSave (const juce::String& text);
     /** The save dialog on the working copy; the file written, or File() when nothing was. */
     juce::File runSaveDialog();
+    /** The description overlay shows the working copy's texts as they are now. */
+    void showDocumentTexts();
     //==============================================================================
     // The connected amplifier: follow-up, Program button, synchronisation.
     /** Reads the new connection's revision and serial number once, offers the wizard. */

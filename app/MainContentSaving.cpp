@@ -71,6 +71,9 @@ juce::File MainContentComponent::runSaveDialog()
         if (factory)
             factoryTexts.restoreInto (*m_application);
 
+        // A write that failed kept the texts typed in the dialog, for the next try: the
+        // overlay shows them, as the document now holds them.
+        showDocumentTexts();
         return {};
     }
 
@@ -80,7 +83,19 @@ juce::File MainContentComponent::runSaveDialog()
         m_listBox->updateContent();
     }
     m_listBox->repaint();
+
+    // A listed file is shown afresh from its row; any other stays the working copy on screen.
+    if (m_rows.indexOfFile (written) < 0)
+        showDocumentTexts();
+
     return written;
+}
+
+void MainContentComponent::showDocumentTexts()
+{
+    // The overlay was built from the texts the document had before the dialog.
+    if (m_diagramView != nullptr)
+        m_diagramView->refreshDescription();
 }
 
 void MainContentComponent::saveCurrentApplication()

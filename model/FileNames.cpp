@@ -43,6 +43,17 @@ juce::File AsDocument (const juce::File& chosen, const juce::String& extension)
     return chosen;
 }
 
+juce::String NameBeforeExtension (const juce::String& fileName)
+{
+    const int lastDot = fileName.lastIndexOfChar ('.');
+    return lastDot > 0 ? fileName.substring (0, lastDot) : fileName;
+}
+
+bool IsBlankName (const juce::String& fileName)
+{
+    return NameBeforeExtension (fileName).trim().isEmpty();
+}
+
 juce::File LinkedTarget (const juce::File& link)
 {
     const auto target = link.getNativeLinkedTarget();

@@ -25,6 +25,15 @@ juce::File WithExtension (const juce::File& file, const juce::String& extension)
     version, as in "Hall v1.5") gets the extension; any other is kept as chosen. */
 juce::File AsDocument (const juce::File& chosen, const juce::String& extension);
 
+/** The name a file name gives before its extension (the last dot and what follows it). A
+    name starting with its only dot is a hidden file's whole name (".sapl"), not an extension
+    alone. */
+juce::String NameBeforeExtension (const juce::String& fileName);
+
+/** True when a file name gives no name at all: nothing, or only blanks, before its extension
+    ("", "  ", "  .sapl"). */
+bool IsBlankName (const juce::String& fileName);
+
 /** The file a symbolic link names, as the system reads it: a relative target leads from the
     link's own folder, and ".." leads up from where the links before it lead, not from their
     names. The file itself when it is not a link. */

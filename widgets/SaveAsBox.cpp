@@ -101,12 +101,37 @@ private:
     juce::TextEditor& m_NameBox;
 };
 
-void reportMissingFolder (const juce::File& folder, const juce::File& shown)
+/** Tells the user why a folder typed into the box cannot be shown: there is none of that
+    name, or what has that name is not a folder. The box keeps the folder it shows. */
+void reportNoFolder (const juce::File& folder, const juce::String& typed, const juce::File& shown)
 {
+    auto fault = folder.exists() ? "The folder\n" + folder.getFullPathName() + "\n" + (folder.existsAsFile() ? "is a file, not a folder." : "is not a folder.")
+                                 : "There is no folder\n" + folder.getFullPathName();
+
+    // Most likely a file's name typed with a slash too many.
+    if (folder.existsAsFile() && typed.endsWithChar ('/'))
+        fault += "\n\nA name ending in \"/\" names a folder: to use that file, type its name without the closing \"/\".";
+
     ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
-                                 "Folder not found",
-                                 "There is no folder\n" + folder.getFullPathName() + "\n\nThe folder shown stays\n" + shown.getFullPathName(),
+                                 folder.exists() ? "Not a folder" : "Folder not found",
+                                 fault + "\n\nThe folder shown stays\n" + shown.getFullPathName(),
                                  { "OK" });
+}
+
+/** A name of blanks only is no name: the file or folder would be all but invisible in a list.
+    A folder's name is a file's to the system, so the same rule reads both. */
+void reportBlankName (const juce::String& fileName, bool forAFolder, juce::Component* near = nullptr)
+{
+    const auto name = FileNames::NameBeforeExtension (fileName);
+    const auto extension = fileName.substring (name.length());
+    const juce::String what (forAFolder ? "folder" : "file");
+
+    ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon,
+                                 forAFolder ? "Folder name missing" : "File name missing",
+                                 "\"" + fileName + "\" holds only blanks" + (extension.isNotEmpty() ? " before \"" + extension + "\"" : juce::String())
+                                     + ", and a " + what + " needs a name.\n\nType a name for the " + what + ".",
+                                 { "OK" },
+                                 near);
 }
 
 /** The browser's own handling of its path box hands a relative text to File (String), which
@@ -129,6 +154,12 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
     {
         browser.setRoot (target);
     }
+    else if (typed.endsWithChar ('/'))
+    {
+        // A folder asked for: a file of that name is not one.
+        browser.setRoot (shown);
+        reportNoFolder (target, typed, shown);
+    }
     else if (target.existsAsFile())
     {
         browser.setRoot (target.getParentDirectory());
@@ -138,16 +169,18 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
     {
         // The browser shows the folder it had, and the box its path again.
         browser.setRoot (shown);
-        reportMissingFolder (target, shown);
+        reportNoFolder (target, typed, shown);
     }
 }
 
-/** True when the name box names a file in a folder that exists. A folder named there (one that
-    exists, or any typed with its closing "/") is shown instead; a missing folder is reported,
-    and the box keeps the folder it shows and the name typed, for the user to mend. */
+/** True when the name box names a file, by a name that is not blanks only, in a folder that
+    exists. A folder named there (one that exists) is shown instead; one that does not exist,
+    or is not a folder, is reported, as is a name of blanks only, and the box keeps the folder
+    it shows and the name typed, for the user to mend. */
 bool namesAFileToSave (ChooserBrowser& browser)
 {
     const auto file = browser.getTypedFile();
+    const auto typed = browser.getNameBox().getText();
 
     if (file.isDirectory())
     {
@@ -156,11 +189,18 @@ bool namesAFileToSave (ChooserBrowser& browser)
         return false;
     }
 
-    const auto folder = browser.getNameBox().getText().endsWithChar ('/') ? file : file.getParentDirectory();
+    // Typed with its closing "/", the whole name is a folder's.
+    const auto folder = typed.endsWithChar ('/') ? file : file.getParentDirectory();
 
     if (! folder.isDirectory())
     {
-        reportMissingFolder (folder, browser.getRoot());
+        reportNoFolder (folder, typed, browser.getRoot());
+        return false;
+    }
+
+    if (FileNames::IsBlankName (file.getFileName()))
+    {
+        reportBlankName (file.getFileName(), false);
         return false;
     }
 
@@ -222,6 +262,12 @@ void createNewFolder (juce::FileBrowserComponent& browser, juce::Component& box)
 
     if (name.isEmpty())
         return;
+
+    if (FileNames::IsBlankName (name))
+    {
+        reportBlankName (name, true, &box);
+        return;
+    }
 
     if (! FileNames::ChildOf (parent, name).createDirectory())
         ModalWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "New Folder", "Couldn't create the folder!", { "OK" }, &box);

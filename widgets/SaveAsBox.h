@@ -5,10 +5,12 @@
 /** The program's "Save file as..." box: JUCE's file chooser box, made to behave as a user
     expects. A path typed into its path box or its name box may be relative to the folder
     shown, or start with "~/" for the home folder; any other name, one starting with "~"
-    included, is a name in the folder shown. A path in the path box may name a file (whose
-    folder and name are taken); a folder that does not exist is reported and the box stays
-    where it was. The window manager's close cancels, as Escape does. The box and the
-    question before overwriting a file stay above the window they block. */
+    included, is a name in the folder shown, blanks and all. A path in the path box may name a
+    file (whose folder and name are taken). A path ending in "/" names a folder. A folder that
+    does not exist or is not a folder, and a name of blanks only ("  ", "  .sapl"), are
+    reported and the box stays where it was, with what was typed. The window manager's close
+    cancels, as Escape does. The box and the question before overwriting a file stay above the
+    window they block. */
 namespace SaveAsBox
 {
 /** Shows the box titled "Save file as..." at the initial file's folder and name, listing

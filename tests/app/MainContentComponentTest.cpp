@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/DiagramDocument.h"
 #include "app/MainContentComponent.h"
 #include "model/SharedInfo.h"
 #include "model/UserFileWriter.h"
+#include "support/ModalScript.h"
 #include "support/PanelEdits.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedSaveDialog.h"
@@ -10,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "widgets/ColourScheme.h"
 
+using amplora::test::ModalScript;
 using amplora::test::ScopedTemporaryHome;
 using amplora::test::ScriptedMessageBoxes;
 using amplora::test::ScriptedSaveDialog;
@@ -219,6 +222,83 @@ TEST_F (MainWindowListTest, SaveSelectsTheRowOfTheFileWritten)
     EXPECT_EQ (listSelection(), 1);
     EXPECT_EQ (window->getSelectedRow(), 1);
     EXPECT_EQ (loadedTitle(), "Alpha");
+}
+
+TEST_F (MainWindowListTest, AfterEverySaveTheDescriptionAndTheHighlightAgreeWithTheDocumentShown)
+{
+    const auto alpha = writeApplication ("a.sapl", "Alpha");
+    ASSERT_TRUE (home.getFolder().getChildFile ("Elsewhere").createDirectory());
+
+    const struct
+    {
+        const char* what;
+        int row; // the row loaded first: 0 is Alpha's, 1 a factory application
+        juce::File target; // File(): the dialog is cancelled
+        bool written;
+        bool listed; // else the row it was loaded from stays highlighted
+    } cases[] = {
+        // The document shown stays the working copy: the overlay shows its texts, and the list
+        // highlights the row of its file, or the row it came from when the list cannot show it.
+        { "into another folder", 0, home.getFolder().getChildFile ("Elsewhere/Alpha.sapl"), true, false },
+        { "under a name the list does not show", 0, folder().getChildFile ("Alpha.xml"), true, false },
+        { "as a hidden file", 0, folder().getChildFile (".Alpha.sapl"), true, false },
+        { "into a folder that is gone", 0, home.getFolder().getChildFile ("Gone/Alpha.sapl"), false, false },
+        { "cancelled", 0, {}, false, false },
+        { "a factory application into another folder", 1, home.getFolder().getChildFile ("Elsewhere/Mine.sapl"), true, false },
+        { "a factory application, cancelled", 1, {}, false, false },
+        { "as a new file of the list", 0, folder().getChildFile ("Beta.sapl"), true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        open();
+        ASSERT_EQ (window->getRows()[0]->m_File, alpha);
+        click (c.row);
+        const auto* loadedRow = window->getRows()[c.row];
+        const auto before = DiagramDocument::readDescription (*window->getApplication());
+        window->getDiagramView()->showDescription (true);
+
+        // The user gives the document a new title and description in the dialog's own boxes.
+        const juce::String description = juce::String ("Saved ") + c.what;
+        saveDialog.typeIntoFields = [&description] (SaveFileDialog& dialog)
+        {
+            auto* title = ModalScript::find<juce::Label> (dialog, [] (juce::Label& label)
+                                                          { return label.getName() == "TitleEdit"; });
+            ASSERT_NE (title, nullptr);
+            title->setText ("Beta", juce::sendNotificationSync); // as its editor commits it
+            auto* text = ModalScript::find<juce::TextEditor> (dialog, [] (juce::TextEditor& editor)
+                                                              { return editor.getName() == "DescEdit"; });
+            ASSERT_NE (text, nullptr);
+            text->setText (description, true);
+        };
+
+        if (c.target != juce::File())
+            saveDialog.saveTo (c.target);
+
+        window->saveCurrentApplication();
+        ASSERT_EQ (c.target.existsAsFile(), c.written);
+
+        // A failed write keeps what was typed in the dialog, to be saved again.
+        const bool typed = c.target != juce::File();
+        EXPECT_EQ (loadedTitle(), typed ? "Beta" : before.title);
+
+        const auto& overlay = window->getDiagramView()->getDescriptionView();
+        const auto shown = DiagramDocument::readDescription (*window->getApplication());
+        EXPECT_EQ (overlay.getTitle(), shown.title);
+        EXPECT_EQ (overlay.getAuthor(), shown.author);
+        EXPECT_EQ (overlay.getDescription(), shown.description);
+        EXPECT_EQ (overlay.getDescription(), typed ? description : before.description);
+        EXPECT_TRUE (overlay.isVisible());
+
+        ASSERT_GE (listSelection(), 0);
+        EXPECT_EQ (listSelection(), window->getSelectedRow());
+
+        if (c.listed)
+            EXPECT_EQ (window->getRows()[listSelection()]->m_File, c.target);
+        else
+            EXPECT_EQ (window->getRows()[listSelection()], loadedRow);
+    }
 }
 
 TEST_F (MainWindowListTest, DeleteAsksAndLoadsTheRowAbove)

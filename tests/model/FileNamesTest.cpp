@@ -80,6 +80,36 @@ TEST (FileNames, AnExtensionTakesThePlaceOfTheLastOneOrIsAdded)
     }
 }
 
+TEST (FileNames, ANameOfBlanksOnlyBeforeItsExtensionIsNoName)
+{
+    const struct
+    {
+        juce::String fileName;
+        juce::String name; // before the extension
+        bool blank;
+    } cases[] = {
+        { "", "", true },
+        { "  ", "  ", true },
+        { "  .sapl", "  ", true },
+        { "\t .sapl", "\t ", true },
+        { " . ", " ", true },
+        // A hidden file's name is its whole name, dot and all.
+        { ".sapl", ".sapl", false },
+        { ".Hall.sapl", ".Hall", false },
+        { " Hall ", " Hall ", false },
+        { " Hall .sapl", " Hall ", false },
+        { "Hall.", "Hall", false },
+        { "Hall v1.5", "Hall v1", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("\"" + c.fileName + "\"");
+        EXPECT_EQ (FileNames::NameBeforeExtension (c.fileName), c.name);
+        EXPECT_EQ (FileNames::IsBlankName (c.fileName), c.blank);
+    }
+}
+
 TEST (FileNames, OnlyAPathTypedFromTildeSlashLeadsToTheHomeFolder)
 {
     const Names names;

@@ -790,3 +790,36 @@ TEST_F (EQDialogTest, RealWindowFollowsEditsWhileModalAndEndsWithOkOrCancel)
     EXPECT_EQ (EQDialogLauncher::modal().run (*dialog, nullptr), 0);
     EXPECT_TRUE (user.isFinished()) << user.failure;
 }
+
+TEST_F (EQDialogTest, APresetNamedWithBlanksOnlyIsRefusedInTheRealChooserAndNothingIsWritten)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop;
+    auto dialog = makeDialog (EQDialog::outputMode);
+    dialog->getGainSlider (0).setValue (300, juce::sendNotificationSync);
+    const auto folder = SharedInfo::GetOutEqPresetFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto listed = dialog->getPresetList().getNumItems();
+
+    juce::String nameKept;
+    ModalScript user ({ ModalScript::onWindow ("Save file as...", [] (juce::Component& box)
+                                               {
+                                                   auto* nameBox = ModalScript::find<juce::TextEditor> (*ModalScript::find<juce::FileBrowserComponent> (box));
+                                                   nameBox->setText ("   ." + SharedInfo::PresetFileExt, true);
+                                                   ModalScript::findButton (box, "Save")->triggerClick(); }),
+                        ModalScript::clickIn ("File name missing", "OK"),
+                        ModalScript::onWindow ("Save file as...", [&nameKept] (juce::Component& box)
+                                               {
+                                                   nameKept = ModalScript::find<juce::TextEditor> (*ModalScript::find<juce::FileBrowserComponent> (box))->getText();
+                                                   ModalScript::findButton (box, "Cancel")->triggerClick(); }) },
+                      5000);
+
+    dialog->getSaveButton().triggerClick();
+    deliverAsyncNotifications();
+
+    EXPECT_TRUE (user.isFinished()) << user.failure;
+    EXPECT_EQ (nameKept, "   ." + SharedInfo::PresetFileExt) << "the box stayed open with the name typed";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing written";
+    EXPECT_EQ (dialog->getPresetList().getNumItems(), listed);
+}

@@ -22,6 +22,10 @@ public:
 
         SaveFileDialog dialog (application, svnRev, boxes, *this);
         const auto target = targets.removeAndReturn (0);
+
+        if (typeIntoFields)
+            typeIntoFields (dialog);
+
         return dialog.saveTo (target, false) ? dialog.getWrittenFile() : juce::File();
     }
 
@@ -31,6 +35,9 @@ public:
         targets.add (file);
         return *this;
     }
+
+    /** When set, what the user types into the dialog's fields before each save. */
+    std::function<void (SaveFileDialog&)> typeIntoFields;
 
     ScriptedMessageBoxes boxes; ///< what the dialog itself shows
     juce::Array<juce::File> targets;

@@ -54,6 +54,17 @@ juce::String pathBoxText (juce::FileBrowserComponent& browser)
                                                        { return box.getName() == "path"; });
     return pathBox != nullptr ? pathBox->getText() : juce::String();
 }
+/** A step for a box still open: notes the folder it shows and what its name box holds, then
+    cancels it. */
+ModalScript::Step noteWhereItStandsAndCancel (juce::File& shown, juce::String& nameText)
+{
+    return ModalScript::onWindow (SaveAsBox::title, [&shown, &nameText] (juce::Component& box)
+                                  {
+                                      auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                      shown = browser.getRoot();
+                                      nameText = ModalScript::find<juce::TextEditor> (browser)->getText();
+                                      box.exitModalState (0); });
+}
 } // namespace
 
 TEST (SaveAsBox, PathTypedIntoItsPathBoxIsTakenAsTheUserMeansIt)
@@ -386,12 +397,7 @@ TEST (SaveAsBox, ANameStartingWithATildeIsAFileInTheFolderShownWhetherPickedOrTy
             steps.push_back (ModalScript::clickIn ("File already exists", "Overwrite"));
 
         if (c.chosen == juce::File())
-            steps.push_back (ModalScript::onWindow (SaveAsBox::title, [&] (juce::Component& box)
-                                                    {
-                                                        auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
-                                                        shown = browser.getRoot();
-                                                        nameText = ModalScript::find<juce::TextEditor> (browser)->getText();
-                                                        box.exitModalState (0); }));
+            steps.push_back (noteWhereItStandsAndCancel (shown, nameText));
 
         ModalScript user (std::move (steps), 5000);
         juce::File chosen;
@@ -460,4 +466,167 @@ TEST (SaveAsBox, ANewFolderIsMadeInTheFolderShownWhateverItsName)
         EXPECT_TRUE (juce::File (base.getFullPathName() + "/" + name).isDirectory());
         EXPECT_TRUE (listed);
     }
+}
+
+TEST (SaveAsBox, ANewFolderNamedWithBlanksOnlyIsRefusedAndTheBoxStaysOpen)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.createDirectory());
+
+    for (const auto& name : { juce::String ("   "), juce::String (" .old") })
+    {
+        SCOPED_TRACE ("\"" + name + "\"");
+        juce::File shown;
+        juce::String nameText;
+
+        ModalScript user ({ ModalScript::clickIn (SaveAsBox::title, "New Folder"),
+                            ModalScript::onWindow ("New Folder", [&name] (juce::Component& prompt)
+                                                   {
+                                                       ModalScript::find<juce::TextEditor> (prompt)->setText (name, true);
+                                                       ModalScript::findButton (prompt, "Create Folder")->triggerClick(); }),
+                            ModalScript::clickIn ("Folder name missing", "OK"),
+                            noteWhereItStandsAndCancel (shown, nameText) },
+                          5000);
+        const CloseWhatStaysOpen guard (8000);
+
+        EXPECT_EQ (SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl"), juce::File());
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (shown, base);
+        EXPECT_EQ (nameText, "Start.sapl");
+        EXPECT_EQ (base.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing made";
+    }
+}
+
+TEST (SaveAsBox, ANameItCannotSaveAsIsRefusedWithItsFaultAndTheBoxKeepsWhatWasTyped)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.getChildFile ("Projects").createDirectory());
+    ASSERT_TRUE (base.getChildFile ("Hall.sapl").replaceWithText ("x"));
+    ASSERT_TRUE (base.getChildFile ("Projects/  .sapl").replaceWithText ("x")); // made by another program
+
+    // Built by hand, blanks and all, as the box builds the names typed.
+    const auto inBase = [&base] (const juce::String& name)
+    { return juce::File (base.getFullPathName() + "/" + name); };
+
+    enum class Way
+    {
+        nameBoxSave,
+        nameBoxReturn,
+        pathBoxReturn,
+        pathBoxThenSave // the path box picks a listed file, then Save
+    };
+
+    enum class Dismiss
+    {
+        ok,
+        escape,
+        close // the window manager's close
+    };
+
+    const juce::String blank ("File name missing"), notAFolder ("Not a folder"), missing ("Folder not found");
+
+    const struct
+    {
+        juce::String typed;
+        Way way;
+        juce::String title; // the message shown, empty when the box hands back a file
+        juce::String says; // part of the message's text
+        Dismiss dismiss;
+        juce::File shown; // the folder the box shows once the message is gone
+        juce::String nameText; // what its name box holds then
+        juce::File chosen; // what the box hands back when it says nothing
+    } cases[] = {
+        // A name of blanks only, before its extension or without one.
+        { "  ", Way::nameBoxSave, blank, "only blanks", Dismiss::ok, base, "  ", {} },
+        { "  ", Way::nameBoxReturn, blank, "only blanks", Dismiss::escape, base, "  ", {} },
+        { "  .sapl", Way::nameBoxSave, blank, "only blanks before \".sapl\"", Dismiss::close, base, "  .sapl", {} },
+        { "\t .sapl", Way::nameBoxReturn, blank, "only blanks", Dismiss::ok, base, "\t .sapl", {} },
+        { "Projects/  .sapl", Way::nameBoxReturn, blank, "only blanks", Dismiss::escape, base, "Projects/  .sapl", {} },
+        { "Projects/  .sapl", Way::pathBoxThenSave, blank, "only blanks", Dismiss::ok, base.getChildFile ("Projects"), "  .sapl", {} },
+        // Any other name is taken as typed, blanks and all; one starting with a dot is hidden.
+        { ".sapl", Way::nameBoxSave, {}, {}, Dismiss::ok, {}, {}, inBase (".sapl") },
+        { " Hall 2.sapl ", Way::nameBoxSave, {}, {}, Dismiss::ok, {}, {}, inBase (" Hall 2.sapl ") },
+        { " Hall 2", Way::nameBoxReturn, {}, {}, Dismiss::ok, {}, {}, inBase (" Hall 2") },
+        // A closing "/" names a folder: a file of that name is not one, and a missing one is said so.
+        { "Hall.sapl/", Way::nameBoxSave, notAFolder, base.getChildFile ("Hall.sapl").getFullPathName() + "\nis a file", Dismiss::ok, base, "Hall.sapl/", {} },
+        { "Hall.sapl/", Way::nameBoxReturn, notAFolder, "without the closing \"/\"", Dismiss::escape, base, "Hall.sapl/", {} },
+        { "Hall.sapl/", Way::pathBoxReturn, notAFolder, "is a file", Dismiss::close, base, "Start.sapl", {} },
+        { "Hall.sapl/Hall.sapl", Way::nameBoxSave, notAFolder, "is a file", Dismiss::ok, base, "Hall.sapl/Hall.sapl", {} },
+        { "Lost.sapl/", Way::nameBoxSave, missing, "There is no folder\n" + base.getChildFile ("Lost.sapl").getFullPathName(), Dismiss::ok, base, "Lost.sapl/", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("\"" + c.typed + "\", way " + juce::String ((int) c.way));
+        juce::String said;
+        juce::File shown;
+        juce::String nameText;
+
+        std::vector<ModalScript::Step> steps { ModalScript::onWindow (SaveAsBox::title, [&c] (juce::Component& box)
+                                                                      {
+                                                                          auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                                                          auto* nameBox = ModalScript::find<juce::TextEditor> (browser);
+
+                                                                          if (c.way == Way::pathBoxReturn || c.way == Way::pathBoxThenSave)
+                                                                              typeIntoPathBox (browser, c.typed);
+                                                                          else
+                                                                              nameBox->setText (c.typed, true);
+
+                                                                          if (c.way == Way::nameBoxReturn)
+                                                                              nameBox->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                                                                          else if (c.way == Way::nameBoxSave)
+                                                                              ModalScript::findButton (box, "Save")->triggerClick(); }) };
+
+        // The path box tells the browser later: Save once it shows the folder typed.
+        if (c.way == Way::pathBoxThenSave)
+            steps.push_back ({ "the browser to show " + c.shown.getFullPathName(),
+                               [&c] (juce::Component& box)
+                               {
+                                   auto* browser = ModalScript::find<juce::FileBrowserComponent> (box);
+                                   return browser != nullptr && browser->getRoot() == c.shown;
+                               },
+                               [] (juce::Component& box)
+                               { ModalScript::findButton (box, "Save")->triggerClick(); } });
+
+        if (c.title.isNotEmpty())
+        {
+            steps.push_back (ModalScript::onWindow (c.title, [&c, &said] (juce::Component& message)
+                                                    {
+                                                        said = ModalScript::find<juce::AlertWindow> (message)->getDescription(); // "title. text"
+
+                                                        if (c.dismiss == Dismiss::ok)
+                                                            ModalScript::findButton (message, "OK")->triggerClick();
+                                                        else if (c.dismiss == Dismiss::escape)
+                                                            message.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                                                        else
+                                                            message.userTriedToCloseWindow(); }));
+
+            // Still open where it was: noted, then cancelled.
+            steps.push_back (noteWhereItStandsAndCancel (shown, nameText));
+        }
+
+        ModalScript user (std::move (steps), 5000);
+        const CloseWhatStaysOpen otherwise (8000);
+        const auto chosen = SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl");
+
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (chosen.getFullPathName(), c.chosen.getFullPathName());
+
+        if (c.title.isNotEmpty())
+        {
+            EXPECT_TRUE (said.contains (c.says)) << said;
+            EXPECT_EQ (shown.getFullPathName(), c.shown.getFullPathName()) << "the box shows the folder it showed";
+            EXPECT_EQ (nameText, c.nameText) << "the name typed stays, to be mended";
+        }
+    }
+
+    EXPECT_TRUE (base.getChildFile ("Hall.sapl").loadFileAsString() == "x");
 }
