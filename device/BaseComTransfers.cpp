@@ -266,10 +266,20 @@ std::unique_ptr<SysexMessage> BaseCom::RequestOfLateAmplifier (juce::uint8 cmd, 
         if (answer != nullptr || m_LastFailure != TransferFailure::timedOut || tryNumber >= m_Timing.lateAmplifierTries)
             return answer;
 
-        const juce::ScopedLock lock (m_AnswerLock);
+        {
+            const juce::ScopedLock lock (m_AnswerLock);
 
-        if (! m_PendingAnswers.AnswersCameLate())
-            return answer;
+            if (! m_PendingAnswers.AnswersCameLate())
+                return answer;
+        }
+
+        // The port of an amplifier that has left takes every message and drops it: one that
+        // is gone counts as gone after one answer wait, as one that never answered late.
+        if (! IsCurrentPresent (false))
+        {
+            Fail (TransferFailure::deviceGone);
+            return nullptr;
+        }
     }
 }
 

@@ -37,7 +37,11 @@ public:
 private:
     void globalFocusChanged (juce::Component* focused) override
     {
-        if (focused != nullptr && focused->isCurrentlyBlockedByAnotherModalComponent())
+        // A menu or call-out box on top wants no keyboard focus: it closes itself when the
+        // user goes elsewhere.
+        auto* top = juce::Component::getCurrentlyModalComponent();
+
+        if (focused != nullptr && top != nullptr && focused->isCurrentlyBlockedByAnotherModalComponent() && ! isTemporary (*top->getTopLevelComponent()))
             juce::ModalComponentManager::getInstance()->bringModalComponentsToFront();
     }
 

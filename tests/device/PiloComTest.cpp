@@ -344,6 +344,63 @@ TEST (CommandsProgramming, AnAmplifierThatAnswersLateIsProgrammedAndReadBack)
     }
 }
 
+TEST (CommandsProgramming, AnAmplifierThatAnsweredLateAndThenLeavesCountsAsGoneAfterOneAnswerWait)
+{
+    // An amplifier that has answered late is unplugged once the link asked it something. Its
+    // port takes every message and drops it, but the USB bus shows it gone: the link must not
+    // ask an amplifier that is no longer there again and again (Program and Get Settings run
+    // on the message thread, whose timer would notice the unplug, so the window is frozen
+    // meanwhile). One that never answered late gives up after one answer wait: so must this.
+    const auto timing = ConnectedAmplifier::TimingWithAnswerWait (300);
+    const double waitMs = timing.AnswerWaitMs();
+    const auto device = makeDevice();
+
+    enum Transfer
+    {
+        program,
+        getSettings
+    };
+
+    const struct
+    {
+        const char* name;
+        Transfer transfer;
+        int leavesAtMessage; // 0: once the check after the transfer was asked
+    } cases[] = {
+        { "Program: leaves once the check after the transfer is asked", program, 0 },
+        { "Get Settings: leaves once the first frame is asked", getSettings, 1 },
+        { "Get Settings: leaves once the third frame is asked", getSettings, 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ConnectedAmplifier amplifier (4, timing);
+        amplifier.amplifier.SetRevision (923);
+        ASSERT_TRUE (amplifier.Connect());
+        amplifier.amplifier.SetAnswerLatenessMs (1.5 * waitMs);
+        ASSERT_EQ (amplifier.link.GetDeviceSvnRev(), 923u) << "read in its four tries, late";
+
+        // Programmed once while it stays: it holds a device to read, and the frames are counted.
+        ASSERT_TRUE (amplifier.link.ProgramDevice (device.get()));
+        ASSERT_TRUE (amplifier.amplifier.WaitUntilIdle ((int) (6 * waitMs)));
+        const auto frames = (int) (amplifier.amplifier.GetReceived (DeviceCommand::TessoraData).size() + amplifier.amplifier.GetReceived (DeviceCommand::AuxData).size());
+        amplifier.amplifier.ClearReceived();
+
+        amplifier.amplifier.LeaveBusAfterMessages (c.leavesAtMessage > 0 ? c.leavesAtMessage : frames + 1);
+        juce::XmlElement target ("Device");
+        const bool worked = c.transfer == program ? amplifier.link.ProgramDevice (device.get())
+                                                  : amplifier.link.ReadDevice (&target) == PiloCom::ReadOk;
+        const auto endedMs = juce::Time::getMillisecondCounterHiRes();
+
+        EXPECT_FALSE (worked);
+
+        const auto received = amplifier.amplifier.GetReceived();
+        ASSERT_FALSE (received.empty());
+        EXPECT_LT ((endedMs - received.back().timeMs) / waitMs, 2.0) << "answer waits from the last message the amplifier took to the failure";
+    }
+}
+
 TEST (CommandsProgramming, AnAmplifierPluggedStraightBackInIsAskedAtOnceForItsOwnAnswers)
 {
     // The amplifier is unplugged while a request waits for its answer, or after its late
