@@ -54,7 +54,7 @@ bool IsBlankName (const juce::String& fileName)
     return NameBeforeExtension (fileName).trim().isEmpty();
 }
 
-juce::File LinkedTarget (const juce::File& link)
+std::optional<juce::File> LinkedTarget (const juce::File& link)
 {
     const auto target = link.getNativeLinkedTarget();
 
@@ -66,13 +66,18 @@ juce::File LinkedTarget (const juce::File& link)
     // asked of the system; only the last name is taken as it stands.
     const auto path = target.startsWithChar ('/') ? target : link.getParentDirectory().getFullPathName() + "/" + target;
     const auto folder = path.upToLastOccurrenceOf ("/", false, false);
+    const auto name = path.fromLastOccurrenceOf ("/", false, false);
     const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), nullptr), &std::free);
 
-    if (resolved != nullptr)
-        return ChildOf (juce::File (juce::String::fromUTF8 (resolved.get())), path.fromLastOccurrenceOf ("/", false, false));
+    // A folder on the way missing, looping or a file, or a name that asks for a folder
+    // ("Hall.sapl/"): the system cannot follow it, and nothing else may be written instead.
+    if (resolved == nullptr || ! juce::File (juce::String::fromUTF8 (resolved.get())).isDirectory() || name.isEmpty())
+        return std::nullopt;
 
-    // No such folder: nothing can be written there, by any reading of the path.
-    return target.startsWithChar ('/') ? juce::File (target) : SiblingOf (link, target);
+    if (name == "." || name == "..")
+        return juce::File (juce::String::fromUTF8 (resolved.get())).getChildFile (name);
+
+    return ChildOf (juce::File (juce::String::fromUTF8 (resolved.get())), name);
 }
 
 juce::File Typed (const juce::File& folder, const juce::String& path)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Files named by the user (a typed name, a document's title, a link's relative target) built
     as the user means them. JUCE's File::getChildFile, getSiblingFile, withFileExtension and
     getLinkedTarget read a name starting with "~" as a home folder ("~Draft.sapl" becomes a
@@ -36,8 +38,9 @@ bool IsBlankName (const juce::String& fileName);
 
 /** The file a symbolic link names, as the system reads it: a relative target leads from the
     link's own folder, and ".." leads up from where the links before it lead, not from their
-    names. The file itself when it is not a link. */
-juce::File LinkedTarget (const juce::File& link);
+    names. The file itself when it is not a link; nothing when the system cannot follow it (a
+    folder on the way is missing, loops or is a file, or the target ends in "/"). */
+std::optional<juce::File> LinkedTarget (const juce::File& link);
 
 /** A path the user typed in a box that shows folder: from the root when it starts with "/",
     from the home folder when it is "~" or starts with "~/", else from folder ("Old/Hall.sapl",

@@ -204,10 +204,13 @@ int ReadAttributes (const juce::File& file, std::vector<Attribute>& attributes)
         if (attribute.name.rfind (accessListPrefix, 0) == 0 || isDerivedFromContent (attribute.name))
             continue;
 
-        // ENODATA: it went since it was listed.
+        // ENODATA: it went since it was listed. EACCES: a user attribute of a file this user
+        // may write but not read; it cannot be given to the new file, nor the old content
+        // kept in a backup while the file is written in place, so it is left behind, as a copy
+        // leaves it.
         if (const int error = readAttribute (path, attribute.name.c_str(), attribute.value); error == 0)
             attributes.push_back (std::move (attribute));
-        else if (error != ENODATA && firstError == 0)
+        else if (error != ENODATA && error != EACCES && firstError == 0)
             firstError = error;
     }
 
@@ -250,7 +253,12 @@ unsigned ReadKeptFlags (const juce::File& file)
     Descriptor descriptor;
     unsigned flags = 0;
 
-    if (OpenForReading (file, descriptor) != 0 || readFlags (descriptor.Get(), flags) != 0)
+    // The flags need no particular access: a file its owner may write but not read is
+    // opened for writing (it is not truncated), so that its flags are not lost either.
+    if (OpenForReading (file, descriptor) != 0)
+        descriptor = Descriptor (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+
+    if (! descriptor.IsOpen() || readFlags (descriptor.Get(), flags) != 0)
         return 0;
 
     return flags & keptFlags;

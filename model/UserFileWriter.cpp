@@ -13,21 +13,33 @@ namespace
 {
 constexpr size_t typicalDocumentSize = 48361;
 
-/** The file a chain of symbolic links ends at (the file itself when it is none), or nothing
-    for a chain that loops or runs too long, as the system would refuse it. */
-std::optional<juce::File> resolveLinks (juce::File file)
+/** The file a chain of symbolic links ends at (the file itself when it is none), or why the
+    system would refuse to follow it: a chain that loops or runs too long, or a link whose
+    folder cannot be reached. */
+struct ResolvedLinks
+{
+    std::optional<juce::File> file;
+    UserFileWriter::Result refusal = UserFileWriter::Result::notRegularFile;
+};
+
+ResolvedLinks resolveLinks (juce::File file)
 {
     constexpr int maxLinks = 40;
 
     for (int hops = 0; hops < maxLinks; ++hops)
     {
         if (! file.isSymbolicLink())
-            return file;
+            return { file };
 
-        file = FileNames::LinkedTarget (file);
+        const auto target = FileNames::LinkedTarget (file);
+
+        if (! target.has_value())
+            return { std::nullopt, UserFileWriter::Result::folderNotFound };
+
+        file = *target;
     }
 
-    return std::nullopt;
+    return {};
 }
 
 /** Why this user may not write the existing file at all; nothing when it may. */
@@ -75,10 +87,11 @@ UserFileWriter::Outcome UserFileWriter::WriteDocument (const juce::XmlElement& d
 UserFileWriter::Outcome UserFileWriter::WriteBytes (const juce::MemoryBlock& bytes, const juce::File& target)
 {
     // A user who keeps a document behind a symbolic link means the document, not the link.
-    const auto destination = resolveLinks (target);
+    const auto resolved = resolveLinks (target);
+    const auto& destination = resolved.file;
 
     if (! destination.has_value())
-        return { Result::notRegularFile };
+        return { resolved.refusal };
 
     struct stat existing;
 
@@ -117,7 +130,7 @@ UserFileWriter::Outcome UserFileWriter::WriteCopy (const juce::MemoryBlock& byte
 
 bool UserFileWriter::IsReadOnly (const juce::File& target)
 {
-    const auto destination = resolveLinks (target);
+    const auto destination = resolveLinks (target).file;
     struct stat info;
 
     return destination.has_value()

@@ -751,3 +751,76 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
     if (! notKept.isEmpty())
         GTEST_SKIP() << "not run, as a tmpfs here keeps no such attributes: " << notKept.joinIntoString ("; ");
 }
+
+TEST_F (UserFileOwnershipTest, AFileItsOwnerMayWriteButNotReadKeepsWhatItHasWhenSaved)
+{
+    // Ann keeps a file she may write but not read (a log the program appends to, a drop box):
+    // her save is as good as any other, and the flags of how the file is kept stay. An
+    // attribute she may not read cannot be given to the new file, nor the old content backed
+    // up to write the file in place: her save goes through without it, as a copy of hers
+    // would. Root looks at the result, as Ann may not read it; each case on a tmpfs of its
+    // own, which keeps "user." attributes.
+    const auto disk = m_root.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+    const Identity annInTeam { m_ann, m_ann, { m_team } };
+
+    const struct
+    {
+        const char* what;
+        unsigned flags; // how the file is kept (chattr)
+        std::vector<std::pair<const char*, juce::String>> attributes;
+        bool attributesKept;
+    } cases[] = {
+        { "kept without backups", FS_NODUMP_FL, {}, true },
+        { "kept without backups and access times", FS_NODUMP_FL | FS_NOATIME_FL, {}, true },
+        { "with an attribute of her own", 0, { { "user.origin", "Hall" } }, false },
+    };
+
+    juce::StringArray notKept;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        const auto report = runInChild ([&]() -> juce::String
+                                        {
+                                            if (const auto failed = amplora::test::mountPrivateTmpfs (disk, 1024 * 1024); failed.isNotEmpty())
+                                                return failed;
+
+                                            const auto folder = disk.getChildFile ("shared");
+                                            const auto file = folder.getChildFile ("Hall.sapl");
+
+                                            if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
+                                                || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0220))
+                                                return "could not set the disk up";
+
+                                            if (const auto failed = setAttributes (file, c.attributes); failed.isNotEmpty())
+                                                return failed;
+
+                                            if (c.flags != 0)
+                                                if (const auto failed = setFlags (file, c.flags); failed.isNotEmpty())
+                                                    return failed;
+
+                                            const auto saved = as (annInTeam, [&file]
+                                                                   { return write ("the new content", file); });
+
+                                            return saved
+                                                   + "|" + file.loadFileAsString()
+                                                   + "|" + attributesOf (file)
+                                                   + "|" + flagsOf (file)
+                                                   + "|" + ownerAndMode (file)
+                                                   + "|" + namesIn (folder); });
+
+        if (report.startsWith (attributesNotKept))
+        {
+            notKept.add (c.what);
+            continue;
+        }
+
+        const auto attributes = c.attributesKept ? describeAttributes (c.attributes) : describeAttributes ({});
+        EXPECT_EQ (report, "written|the new content|" + attributes + "|" + describeFlags (c.flags) + "|" + owners (m_ann, m_team, 0220) + "|Hall.sapl");
+    }
+
+    if (! notKept.isEmpty())
+        GTEST_SKIP() << "not run, as a tmpfs here keeps no such attributes: " << notKept.joinIntoString ("; ");
+}

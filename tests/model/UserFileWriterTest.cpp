@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -246,6 +247,32 @@ TEST_F (UserFileWriterTest, ALinkLeadsWhereTheSystemReadsItThroughLinkedFolders)
         EXPECT_EQ (decoy.loadFileAsString(), "a decoy");
         EXPECT_TRUE (juce::File (c.link).isSymbolicLink());
         ASSERT_EQ (::unlink (c.link.toRawUTF8()), 0);
+    }
+}
+
+TEST_F (UserFileWriterTest, ALinkTheSystemCannotFollowWritesNoFileOfTheSameNameElsewhere)
+{
+    // The system cannot follow each of these links (a folder on the way is missing, loops, is a
+    // file, or a file is named as a folder): a save through it must not write "Shared.sapl"
+    // beside the link, which reading the link's text alone would lead to.
+    const auto decoy = m_folder.getChildFile ("Shared.sapl");
+    ASSERT_EQ (::symlink ("loop", m_folder.getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (m_folder.getChildFile ("Notes.txt").replaceWithText ("notes"));
+
+    for (const auto* linkText : { "gone/../Shared.sapl", "loop/../Shared.sapl", "Notes.txt/../Shared.sapl", "Shared.sapl/" })
+    {
+        SCOPED_TRACE (linkText);
+        ASSERT_TRUE (decoy.replaceWithText ("a decoy"));
+        ASSERT_EQ (::symlink (linkText, m_target.getFullPathName().toRawUTF8()), 0);
+
+        // What the system itself does when a program writes through the link.
+        EXPECT_LT (::open (m_target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644), 0);
+
+        const auto outcome = UserFileWriter::WriteBytes (juce::MemoryBlock ("new", 3), m_target);
+        EXPECT_NE (UserFileWriter::DescribeFailure (outcome), juce::String()) << "written";
+        EXPECT_EQ (decoy.loadFileAsString(), juce::String ("a decoy"));
+        EXPECT_TRUE (m_target.isSymbolicLink());
+        ASSERT_TRUE (m_target.deleteFile());
     }
 }
 
