@@ -116,10 +116,6 @@ void FWUpdateWizard::Show (const WizardStateTable::Screen& screen)
     using WizardStateTable::CancelButton;
 
     m_State = screen.state;
-
-    if (onStateShown != nullptr)
-        onStateShown (screen.state);
-
     m_Step.setStep (screen.step);
     m_Headline.setText (m_pHeadLines[screen.texts], juce::dontSendNotification);
     m_Text.setText (m_pTexts[screen.texts], juce::dontSendNotification);
@@ -143,6 +139,9 @@ void FWUpdateWizard::Show (const WizardStateTable::Screen& screen)
     }
 
     repaint();
+
+    if (onScreenShown != nullptr)
+        onScreenShown();
 }
 
 void FWUpdateWizard::Exit (int result)

@@ -42,9 +42,9 @@ public:
 
     int getState() const noexcept { return m_State.load(); }
 
-    /** Told each state whose screen the wizard shows, as it shows it, however briefly it
-        stays there; on the message thread, or holding its lock. */
-    std::function<void (int state)> onStateShown;
+    /** Called each time the wizard has shown a state's screen (getState(), the texts and the
+        buttons), however briefly it stays there; on the message thread, or holding its lock. */
+    std::function<void()> onScreenShown;
     int getProgress() const noexcept { return m_Progress.load(); }
 
     /** What the dialog ended with: 1 after a completed update, else 0. */

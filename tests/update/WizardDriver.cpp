@@ -23,16 +23,25 @@ void WizardDriver::timerCallback()
     if (wizard == nullptr)
         return;
 
-    // The state it opened in; from then on each state as it is shown, however briefly.
-    if (wizard->onStateShown == nullptr)
+    // The state it opened in; from then on each screen as it is shown, however briefly.
+    if (wizard->onScreenShown == nullptr)
     {
         seen (wizard->getState());
-        wizard->onStateShown = [this] (int state)
-        { seen (state); };
+        wizard->onScreenShown = [this, wizard]
+        { shown (*wizard); };
     }
 
     lastHeadline = wizard->getHeadline();
     lastText = wizard->getText();
+
+    if (m_Reached.has_value())
+    {
+        auto& reached = m_Steps[*m_Reached];
+        m_Reached.reset();
+        m_Deadline = juce::Time::getMillisecondCounter() + (juce::uint32) m_PatienceMs;
+        reached.then (*wizard);
+        return;
+    }
 
     if (m_Next >= m_Steps.size())
         return;
@@ -51,6 +60,16 @@ void WizardDriver::timerCallback()
         m_Next = m_Steps.size();
         dialog->exitModalState (0);
     }
+}
+
+void WizardDriver::shown (FWUpdateWizard& wizard)
+{
+    seen (wizard.getState());
+
+    // A screen the wizard leaves before the next round counts for the step waiting for it;
+    // what the step does then follows in that round.
+    if (! m_Reached.has_value() && m_Next < m_Steps.size() && m_Steps[m_Next].until (wizard))
+        m_Reached = m_Next++;
 }
 
 void WizardDriver::seen (int state)

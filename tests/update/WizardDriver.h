@@ -3,6 +3,7 @@
 #include "update/FWUpdateWizard.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace amplora::test
@@ -51,10 +52,12 @@ public:
 
 private:
     void timerCallback() override;
+    void shown (FWUpdateWizard& wizard);
     void seen (int state);
 
     std::vector<Step> m_Steps;
     size_t m_Next = 0;
+    std::optional<size_t> m_Reached; // a step whose screen came and went between rounds
     const int m_PatienceMs;
     juce::uint32 m_Deadline = 0;
 };
