@@ -1,5 +1,6 @@
 #include "model/FileNames.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
@@ -54,8 +55,9 @@ bool IsBlankName (const juce::String& fileName)
     return NameBeforeExtension (fileName).trim().isEmpty();
 }
 
-std::optional<juce::File> LinkedTarget (const juce::File& link)
+std::optional<juce::File> LinkedTarget (const juce::File& link, int& whyNot)
 {
+    whyNot = 0;
     const auto target = link.getNativeLinkedTarget();
 
     if (target.isEmpty())
@@ -65,29 +67,61 @@ std::optional<juce::File> LinkedTarget (const juce::File& link)
     // the folder inner links to. File would drop "inner/.." by the text alone, so the folder is
     // asked of the system; only the last name is taken as it stands.
     const auto path = target.startsWithChar ('/') ? target : link.getParentDirectory().getFullPathName() + "/" + target;
-    const auto folder = path.upToLastOccurrenceOf ("/", false, false);
     const auto name = path.fromLastOccurrenceOf ("/", false, false);
-    const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (folder.isEmpty() ? "/" : folder.toRawUTF8(), nullptr), &std::free);
+    const auto folderPath = path.upToLastOccurrenceOf ("/", false, false);
+    const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (folderPath.isEmpty() ? "/" : folderPath.toRawUTF8(), nullptr), &std::free);
 
-    // A folder on the way missing, looping or a file, or a name that asks for a folder
-    // ("Hall.sapl/"): the system cannot follow it, and nothing else may be written instead.
-    if (resolved == nullptr || ! juce::File (juce::String::fromUTF8 (resolved.get())).isDirectory() || name.isEmpty())
+    // A folder on the way missing, closed, looping or a file: the system cannot follow the
+    // link, and nothing else may be written in its place.
+    if (resolved == nullptr)
+    {
+        whyNot = errno;
         return std::nullopt;
+    }
 
-    if (name == "." || name == "..")
-        return juce::File (juce::String::fromUTF8 (resolved.get())).getChildFile (name);
+    const juce::File folder (juce::String::fromUTF8 (resolved.get()));
 
-    return ChildOf (juce::File (juce::String::fromUTF8 (resolved.get())), name);
+    if (! folder.isDirectory())
+    {
+        whyNot = ENOTDIR;
+        return std::nullopt;
+    }
+
+    // "elsewhere/" and "elsewhere/." name the folder itself.
+    if (name.isEmpty() || name == ".")
+        return folder;
+
+    if (name == "..")
+        return folder.getParentDirectory();
+
+    return ChildOf (folder, name);
 }
 
 juce::File Typed (const juce::File& folder, const juce::String& path)
 {
+    auto file = folder;
+    auto rest = path;
+
     if (path.startsWithChar ('/'))
-        return juce::File (path);
+    {
+        file = juce::File ("/");
+    }
+    else if (path == "~" || path.startsWith ("~/"))
+    {
+        file = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        rest = path.substring (1);
+    }
 
-    if (path == "~" || path.startsWith ("~/"))
-        return ChildOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory), path.substring (2));
+    // "." and ".." are read here, one name at a time: File reads them only before a "/", and
+    // from a path that climbs above the root it makes one relative to the working folder.
+    for (const auto& name : juce::StringArray::fromTokens (rest, "/", {}))
+    {
+        if (name.isEmpty() || name == ".")
+            continue;
 
-    return ChildOf (folder, path);
+        file = name == ".." ? file.getParentDirectory() : ChildOf (file, name);
+    }
+
+    return file;
 }
 } // namespace FileNames

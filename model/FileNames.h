@@ -38,12 +38,14 @@ bool IsBlankName (const juce::String& fileName);
 
 /** The file a symbolic link names, as the system reads it: a relative target leads from the
     link's own folder, and ".." leads up from where the links before it lead, not from their
-    names. The file itself when it is not a link; nothing when the system cannot follow it (a
-    folder on the way is missing, loops or is a file, or the target ends in "/"). */
-std::optional<juce::File> LinkedTarget (const juce::File& link);
+    names; a target ending in "/" names that folder. The file itself when it is not a link.
+    Nothing when the system cannot follow it (a folder on the way is missing, closed, loops or
+    is a file), with the system's reason (an errno value) in whyNot. */
+std::optional<juce::File> LinkedTarget (const juce::File& link, int& whyNot);
 
 /** A path the user typed in a box that shows folder: from the root when it starts with "/",
     from the home folder when it is "~" or starts with "~/", else from folder ("Old/Hall.sapl",
-    "../Hall.sapl", "~Draft.sapl"). */
+    "../Hall.sapl", "~Draft.sapl"). "." and ".." are read wherever they stand, and never lead
+    above the root. */
 juce::File Typed (const juce::File& folder, const juce::String& path);
 } // namespace FileNames

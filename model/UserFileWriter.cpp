@@ -31,10 +31,11 @@ ResolvedLinks resolveLinks (juce::File file)
         if (! file.isSymbolicLink())
             return { file };
 
-        const auto target = FileNames::LinkedTarget (file);
+        int whyNot = 0;
+        const auto target = FileNames::LinkedTarget (file, whyNot);
 
         if (! target.has_value())
-            return { std::nullopt, UserFileWriter::Result::folderNotFound };
+            return { std::nullopt, FileReplacement::ReasonFor (whyNot) };
 
         file = *target;
     }

@@ -130,6 +130,12 @@ TEST (FileNames, OnlyAPathTypedFromTildeSlashLeadsToTheHomeFolder)
         { "Old/", names.in ("Old") },
         { "../Hall.sapl", "/srv/documents/Hall.sapl" },
         { "/tmp/Hall.sapl", "/tmp/Hall.sapl" },
+        // Above the root is the root, as the system reads it: never the program's own folder.
+        { "../../../../tmp/Hall.sapl", "/tmp/Hall.sapl" },
+        { "/../tmp/Hall.sapl", "/tmp/Hall.sapl" },
+        // A folder typed by its dots is the folder itself, whose parent is the one above it.
+        { "..", "/srv/documents" },
+        { ".", names.folder.getFullPathName() },
         { "", names.folder.getFullPathName() },
     };
 

@@ -824,3 +824,48 @@ TEST_F (UserFileOwnershipTest, AFileItsOwnerMayWriteButNotReadKeepsWhatItHasWhen
     if (! notKept.isEmpty())
         GTEST_SKIP() << "not run, as a tmpfs here keeps no such attributes: " << notKept.joinIntoString ("; ");
 }
+
+TEST_F (UserFileOwnershipTest, ALinkIntoAFolderClosedToTheSaverSaysSheMayNotWriteThere)
+{
+    // Ann's own folder, closed to everyone else, holds her projects; the team's folder holds
+    // links to a document in them. Eve may not pass into Ann's folder: through a link or by
+    // its path, her save is refused for want of permission, not for a folder that is there.
+    const auto annsFolder = m_root.getChildFile ("ann");
+    const auto projects = annsFolder.getChildFile ("Projects");
+    ASSERT_TRUE (projects.createDirectory());
+    ASSERT_TRUE (amplora::test::setOwnerAndMode (projects, m_ann, m_ann, 0755));
+    ASSERT_TRUE (amplora::test::setOwnerAndMode (annsFolder, m_ann, m_ann, 0700));
+    const auto document = projects.getChildFile ("Hall.sapl");
+    makeFile (document, "the original", m_ann, m_ann, 0644);
+
+    const struct
+    {
+        const char* what;
+        juce::String linkText; // empty: Eve names the document by its own path
+    } cases[] = {
+        { "by its path", {} },
+        { "through a link by its whole path", document.getFullPathName() },
+        { "through a link from the link's folder", "../ann/Projects/Hall.sapl" },
+        { "through a link to a new file there", "../ann/Projects/New.sapl" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto link = m_shared.getChildFile ("Shared.sapl");
+        const auto target = c.linkText.isEmpty() ? document : link;
+
+        if (c.linkText.isNotEmpty())
+        {
+            ASSERT_EQ (::symlink (c.linkText.toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        }
+
+        EXPECT_EQ (as (eve(), [&target]
+                       { return write ("the new content", target); }),
+                   "You have no permission to write there.");
+
+        EXPECT_EQ (document.loadFileAsString(), "the original");
+        EXPECT_EQ (namesIn (projects), "Hall.sapl");
+        ::unlink (link.getFullPathName().toRawUTF8());
+    }
+}

@@ -342,6 +342,13 @@ TEST_F (UserFileWriterTest, WhatIsNotARegularFileIsRefusedAndLeftAsItIs)
         { "a link to a socket", [&socketPath] (const juce::File& f)
           { ASSERT_TRUE (socketPath.createSymbolicLink (f, false)); },
           "socket" },
+        // The system reads these as the folder itself, as a shell completes a folder's name.
+        { "a link to a folder, named with its closing slash", [] (const juce::File& f)
+          { ASSERT_EQ (::symlink ("elsewhere/", f.getFullPathName().toRawUTF8()), 0); },
+          "folder" },
+        { "a link to a folder, named as its \".\"", [] (const juce::File& f)
+          { ASSERT_EQ (::symlink ("elsewhere/.", f.getFullPathName().toRawUTF8()), 0); },
+          "folder" },
     };
 
     for (const auto& c : cases)

@@ -141,6 +141,57 @@ TEST (SaveAsBox, PathTypedIntoItsPathBoxIsTakenAsTheUserMeansIt)
     }
 }
 
+TEST (SaveAsBox, AFolderTypedWithDotsIsShownByItsOwnPath)
+{
+    AMPLORA_SKIP_WITHOUT_DISPLAY();
+
+    const amplora::test::ScopedDesktopLock desktop;
+    const amplora::test::ScopedTemporaryHome home;
+    const auto base = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (base.getChildFile ("Projects/2026").createDirectory());
+
+    // Shown as ".../Documents/..", the folder above would list right, but "Up" from there
+    // would lead back down into Documents, and every path box entry would carry the dots.
+    const struct
+    {
+        juce::String typed;
+        juce::File shown;
+    } cases[] = {
+        { "..", home.getFolder() },
+        { "Projects/2026/..", base.getChildFile ("Projects") },
+        { "Projects/.", base.getChildFile ("Projects") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        juce::String shown, shownPath;
+
+        ModalScript user ({ ModalScript::onWindow (SaveAsBox::title, [&c] (juce::Component& box)
+                                                   { typeIntoPathBox (*ModalScript::find<juce::FileBrowserComponent> (box), c.typed); }),
+                            { "the browser to leave the folder it showed",
+                              [&base] (juce::Component& box)
+                              {
+                                  auto* browser = ModalScript::find<juce::FileBrowserComponent> (box);
+                                  return browser != nullptr && browser->getRoot() != base;
+                              },
+                              [&] (juce::Component& box)
+                              {
+                                  auto& browser = *ModalScript::find<juce::FileBrowserComponent> (box);
+                                  shown = browser.getRoot().getFullPathName();
+                                  shownPath = pathBoxText (browser);
+                                  box.exitModalState (0);
+                              } } },
+                          5000);
+        const CloseWhatStaysOpen guard (8000);
+
+        EXPECT_EQ (SaveAsBox::choose (base.getChildFile ("Start.sapl"), "*.sapl"), juce::File());
+        EXPECT_TRUE (user.isFinished()) << user.failure;
+        EXPECT_EQ (shown, c.shown.getFullPathName());
+        EXPECT_EQ (shownPath, c.shown.getFullPathName()) << "the path box shows the folder shown";
+    }
+}
+
 TEST (SaveAsBox, AsksBeforeAnExistingFileIsReplaced)
 {
     AMPLORA_SKIP_WITHOUT_DISPLAY();
