@@ -7,6 +7,7 @@
 #include "support/DesktopLock.h"
 #include "support/ModalScript.h"
 #include "support/RunAgain.h"
+#include "support/SanitizerSlowdown.h"
 #include "support/ScreenPixels.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -165,9 +166,10 @@ void runFor (int milliseconds)
 }
 
 /** Opens the case's windows on a quiet machine (a starved window manager would close a menu
-    when it at last places the main window), closes them on a busy one, then waits up to two
-    seconds, long on a busy machine, for the main window to show where they were what it draws
-    now: how many pixels still differ. A picture left behind stays until the next X event. */
+    when it at last places the main window), closes them on a busy one, then waits for the main
+    window to show where they were what it draws now: how many pixels still differ. A picture
+    left behind stays until the next X event; a busy machine only takes a while (up to 1.5 s
+    seen after "Custom EQ Settings" is cancelled, and up to 8 s in the sanitizer build). */
 int closeOnABusyMachine (const ClosingCase& closing, int round, AmploraApplication::MainWindow& window)
 {
     auto& content = *dynamic_cast<MainContentComponent*> (window.getContentComponent());
@@ -204,7 +206,7 @@ int closeOnABusyMachine (const ClosingCase& closing, int round, AmploraApplicati
     // The window's own paint and a snapshot can draw an anti-aliased edge some levels apart
     // (10 seen); a closed window's picture differs by far more, in thousands of pixels.
     constexpr int antialiasing = 16;
-    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) (3000 * amplora::test::sanitizerSlowdown);
     int differing = 0;
 
     do
