@@ -97,6 +97,12 @@ std::optional<juce::File> LinkedTarget (const juce::File& link, int& whyNot)
     return ChildOf (folder, name);
 }
 
+bool NamesAFolder (const juce::String& typed)
+{
+    const auto lastName = typed.fromLastOccurrenceOf ("/", false, false);
+    return typed.endsWithChar ('/') || lastName == "." || lastName == "..";
+}
+
 juce::File Typed (const juce::File& folder, const juce::String& path)
 {
     auto file = folder;

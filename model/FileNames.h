@@ -43,6 +43,10 @@ bool IsBlankName (const juce::String& fileName);
     is a file), with the system's reason (an errno value) in whyNot. */
 std::optional<juce::File> LinkedTarget (const juce::File& link, int& whyNot);
 
+/** True when a path typed for a file names a folder: it ends in "/", or its last name is "."
+    or ".." ("Hall.sapl/", "Old/.", ".."). */
+bool NamesAFolder (const juce::String& typed);
+
 /** A path the user typed in a box that shows folder: from the root when it starts with "/",
     from the home folder when it is "~" or starts with "~/", else from folder ("Old/Hall.sapl",
     "../Hall.sapl", "~Draft.sapl"). "." and ".." are read wherever they stand, and never lead

@@ -154,7 +154,7 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
     {
         browser.setRoot (target);
     }
-    else if (typed.endsWithChar ('/'))
+    else if (FileNames::NamesAFolder (typed))
     {
         // A folder asked for: a file of that name is not one.
         browser.setRoot (shown);
@@ -189,8 +189,8 @@ bool namesAFileToSave (ChooserBrowser& browser)
         return false;
     }
 
-    // Typed with its closing "/", the whole name is a folder's.
-    const auto folder = typed.endsWithChar ('/') ? file : file.getParentDirectory();
+    // Typed with its closing "/" (or ending in "." or ".."), the whole name is a folder's.
+    const auto folder = FileNames::NamesAFolder (typed) ? file : file.getParentDirectory();
 
     if (! folder.isDirectory())
     {

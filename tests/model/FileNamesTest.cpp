@@ -110,6 +110,34 @@ TEST (FileNames, ANameOfBlanksOnlyBeforeItsExtensionIsNoName)
     }
 }
 
+TEST (FileNames, APathEndingInASlashOrADotNamesAFolder)
+{
+    const struct
+    {
+        const char* typed;
+        bool folder;
+    } cases[] = {
+        { "Hall.sapl/", true },
+        { "Hall.sapl/.", true },
+        { "Old/..", true },
+        { ".", true },
+        { "..", true },
+        { "/", true },
+        { "Hall.sapl", false },
+        { ".Hall.sapl", false },
+        { "Hall.", false },
+        { "Old/...", false },
+        { "Old/.sapl", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (FileNames::NamesAFolder (c.typed), c.folder);
+    }
+}
+
 TEST (FileNames, OnlyAPathTypedFromTildeSlashLeadsToTheHomeFolder)
 {
     const Names names;

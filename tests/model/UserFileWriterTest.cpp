@@ -276,6 +276,46 @@ TEST_F (UserFileWriterTest, ALinkTheSystemCannotFollowWritesNoFileOfTheSameNameE
     }
 }
 
+TEST_F (UserFileWriterTest, AFolderOnTheWayThatLoopsIsAFolderNotFoundNotSomethingInTheFilesPlace)
+{
+    // "loop" links to itself: no folder can be reached through it. Nothing has the file's
+    // name, so the user must not be told that something other than a file has it; the box
+    // itself reports such a folder as not found.
+    ASSERT_EQ (::symlink ("loop", m_folder.getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
+    const auto intoLoop = m_folder.getChildFile ("Into.sapl");
+    ASSERT_EQ (::symlink ("loop/Shared.sapl", intoLoop.getFullPathName().toRawUTF8()), 0);
+
+    const struct
+    {
+        const char* what;
+        juce::String linkText; // empty: the file is named in the looping folder directly
+    } cases[] = {
+        { "named in the folder", {} },
+        { "through a link into the folder", "loop/Shared.sapl" },
+        { "through a link up from the folder", "loop/../Shared.sapl" },
+        { "through a link by its whole path", m_folder.getFullPathName() + "/loop/Shared.sapl" },
+        { "through a chain of links", "Into.sapl" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto target = c.linkText.isEmpty() ? m_folder.getChildFile ("loop").getFullPathName() + "/Shared.sapl" : m_target.getFullPathName();
+
+        if (c.linkText.isNotEmpty())
+        {
+            ASSERT_EQ (::symlink (c.linkText.toRawUTF8(), m_target.getFullPathName().toRawUTF8()), 0);
+        }
+
+        const auto outcome = UserFileWriter::WriteBytes (juce::MemoryBlock ("new", 3), juce::File (target));
+
+        EXPECT_EQ (UserFileWriter::DescribeFailure (outcome), UserFileWriter::DescribeFailure (UserFileWriter::Result::folderNotFound));
+        ::unlink (m_target.getFullPathName().toRawUTF8());
+    }
+
+    expectFolderHolds ({ "loop", "Into.sapl" });
+}
+
 TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
 {
     const auto other = m_folder.getChildFile ("other.sapl");

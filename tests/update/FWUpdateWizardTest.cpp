@@ -177,6 +177,38 @@ TEST (FirmwareUpdateWizardThreads, ClosingItsWindowFromOutsideWaitsForTheUploadA
     EXPECT_EQ (driver.statesSeen.back(), UpdateComplete);
 }
 
+TEST (FirmwareUpdateWizardThreads, TheDriverActsOnlyOnTheScreenAStepWaitedFor)
+{
+    SKIP_WITHOUT_DISPLAY();
+    UpdateRig rig (900);
+    ASSERT_TRUE (rig.connect());
+
+    // The wizard shows "Enable Firmware Update Mode" and leaves it within one round of the
+    // driver, as a loaded machine may make any screen do. A step's click meant for that screen
+    // must not land on the next one ("Firmware Update"), where Cancel or Next means something
+    // else: a test would pass having done what it never meant to.
+    juce::String actedOn;
+
+    WizardDriver driver ({
+                             WizardDriver::on (required, [] (FWUpdateWizard& w)
+                                               {
+                                                   w.HandleEvent (NextPressed);
+                                                   w.HandleEvent (BootModeDetected); }),
+                             WizardDriver::on (enableUpdateMode, [&actedOn] (FWUpdateWizard& w)
+                                               {
+                                                   actedOn = w.getHeadline();
+                                                   w.getCancelButton().triggerClick(); }),
+                             WizardDriver::when (
+                                 "the window to go", [] (FWUpdateWizard&)
+                                 { return false; },
+                                 [] (FWUpdateWizard&) {}),
+                         },
+                         5000);
+    rig.runWizard();
+
+    EXPECT_TRUE (actedOn.isEmpty() || actedOn == enableUpdateMode) << "the step for \"" << enableUpdateMode << "\" clicked Cancel on \"" << actedOn << "\"";
+}
+
 TEST (FirmwareUpdateWizardThreads, AnAmplifierBackOnItsOldFirmwareIsNoSuccess)
 {
     SKIP_WITHOUT_DISPLAY();
@@ -289,7 +321,7 @@ WizardDriver::Step showsWithButtons (int state, const juce::String& nextText, bo
                                                                                                               : "disabled";
             return w.getState() == state && next.getButtonText() == nextText && next.isEnabled() == nextEnabled && cancelState == cancel;
         },
-        [] (FWUpdateWizard&) {});
+        nullptr);
 }
 
 TEST (FirmwareUpdateWizardThreads, ARetryAfterATimeOutStartsItsBarAndItsTimeOutAfresh)

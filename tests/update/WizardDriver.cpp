@@ -34,15 +34,6 @@ void WizardDriver::timerCallback()
     lastHeadline = wizard->getHeadline();
     lastText = wizard->getText();
 
-    if (m_Reached.has_value())
-    {
-        auto& reached = m_Steps[*m_Reached];
-        m_Reached.reset();
-        m_Deadline = juce::Time::getMillisecondCounter() + (juce::uint32) m_PatienceMs;
-        reached.then (*wizard);
-        return;
-    }
-
     if (m_Next >= m_Steps.size())
         return;
 
@@ -52,7 +43,9 @@ void WizardDriver::timerCallback()
     {
         ++m_Next;
         m_Deadline = juce::Time::getMillisecondCounter() + (juce::uint32) m_PatienceMs;
-        step.then (*wizard);
+
+        if (step.then != nullptr)
+            step.then (*wizard);
     }
     else if (juce::Time::getMillisecondCounter() > m_Deadline)
     {
@@ -66,10 +59,14 @@ void WizardDriver::shown (FWUpdateWizard& wizard)
 {
     seen (wizard.getState());
 
-    // A screen the wizard leaves before the next round counts for the step waiting for it;
-    // what the step does then follows in that round.
-    if (! m_Reached.has_value() && m_Next < m_Steps.size() && m_Steps[m_Next].until (wizard))
-        m_Reached = m_Next++;
+    // A screen the wizard leaves before the next round counts for a step that only looks for
+    // it. A step that acts waits for a round: it acts on the screen it sees then, never on
+    // the one after a screen already gone.
+    while (m_Next < m_Steps.size() && m_Steps[m_Next].then == nullptr && m_Steps[m_Next].until (wizard))
+    {
+        ++m_Next;
+        m_Deadline = juce::Time::getMillisecondCounter() + (juce::uint32) m_PatienceMs;
+    }
 }
 
 void WizardDriver::seen (int state)

@@ -3,7 +3,6 @@
 #include "update/FWUpdateWizard.h"
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace amplora::test
@@ -19,6 +18,8 @@ public:
     {
         juce::String expected; ///< what the step waits for, for the failure message
         std::function<bool (FWUpdateWizard&)> until;
+        /** What the step does on that screen; none for a step that only looks, which also
+            passes on a screen the wizard shows only between two rounds. */
         std::function<void (FWUpdateWizard&)> then;
     };
 
@@ -57,7 +58,6 @@ private:
 
     std::vector<Step> m_Steps;
     size_t m_Next = 0;
-    std::optional<size_t> m_Reached; // a step whose screen came and went between rounds
     const int m_PatienceMs;
     juce::uint32 m_Deadline = 0;
 };

@@ -612,6 +612,9 @@ TEST (SaveAsBox, ANameItCannotSaveAsIsRefusedWithItsFaultAndTheBoxKeepsWhatWasTy
         { "Hall.sapl/", Way::pathBoxReturn, notAFolder, "is a file", Dismiss::close, base, "Start.sapl", {} },
         { "Hall.sapl/Hall.sapl", Way::nameBoxSave, notAFolder, "is a file", Dismiss::ok, base, "Hall.sapl/Hall.sapl", {} },
         { "Lost.sapl/", Way::nameBoxSave, missing, "There is no folder\n" + base.getChildFile ("Lost.sapl").getFullPathName(), Dismiss::ok, base, "Lost.sapl/", {} },
+        // So does a last name "." or "..", as the system reads it.
+        { "Hall.sapl/.", Way::nameBoxSave, notAFolder, "is a file", Dismiss::ok, base, "Hall.sapl/.", {} },
+        { "Hall.sapl/.", Way::pathBoxReturn, notAFolder, "is a file", Dismiss::escape, base, "Start.sapl", {} },
     };
 
     for (const auto& c : cases)
