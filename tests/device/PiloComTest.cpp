@@ -295,7 +295,7 @@ TEST (CommandsProgramming, AnAmplifierThatAnswersLateIsProgrammedAndReadBack)
     // Once an amplifier has answered late on a connection, each frame and the check after a
     // transfer is asked again until its late answer comes; one that has not is asked once, so
     // that a silent amplifier counts as gone after one answer wait, as before.
-    const auto timing = ConnectedAmplifier::TimingWithAnswerWait (150);
+    const auto timing = ConnectedAmplifier::TimingWithAnswerWait (300);
     const double waitMs = timing.AnswerWaitMs();
     const auto device = makeDevice();
 

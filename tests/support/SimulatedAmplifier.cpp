@@ -72,9 +72,11 @@ LinkTiming SimulatedAmplifier::FastTiming()
 {
     LinkTiming timing;
     // Answers end the wait as soon as they arrive, so only a silent or refused answer costs
-    // the whole wait; keep it long enough that a loaded machine never misses a real answer.
+    // the whole wait; keep it long enough that a loaded machine never misses a real answer
+    // (the wait runs to a deadline: a machine busy with several test suites at once has kept
+    // the simulated amplifier from answering for over 400 ms).
     timing.pollIntervalMs = 1;
-    timing.maxPolls = 400;
+    timing.maxPolls = 1000;
     timing.framePauseMs = 2;
     timing.blockPauseMs = 0;
     return timing;
