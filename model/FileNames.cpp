@@ -103,31 +103,61 @@ bool NamesAFolder (const juce::String& typed)
     return typed.endsWithChar ('/') || lastName == "." || lastName == "..";
 }
 
+namespace
+{
+    /** Walks a typed path name by name from where it starts; step is told each folder it
+        goes up from, and may stop the walk by returning false. */
+    template <typename OnGoingUp>
+    juce::File walkTyped (const juce::File& folder, const juce::String& path, OnGoingUp onGoingUp)
+    {
+        auto file = folder;
+        auto rest = path;
+
+        if (path.startsWithChar ('/'))
+        {
+            file = juce::File ("/");
+        }
+        else if (path == "~" || path.startsWith ("~/"))
+        {
+            file = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+            rest = path.substring (1);
+        }
+
+        // "." and ".." are read here, one name at a time: File reads them only before a "/",
+        // and from a path that climbs above the root it makes one relative to the working
+        // folder.
+        for (const auto& name : juce::StringArray::fromTokens (rest, "/", {}))
+        {
+            if (name.isEmpty() || name == ".")
+                continue;
+
+            if (name != "..")
+                file = ChildOf (file, name);
+            else if (onGoingUp (file))
+                file = file.getParentDirectory();
+            else
+                break;
+        }
+
+        return file;
+    }
+} // namespace
+
+std::optional<juce::File> NoFolderBeforeUp (const juce::File& folder, const juce::String& path)
+{
+    std::optional<juce::File> noFolder;
+    walkTyped (folder, path, [&noFolder] (const juce::File& from)
+               {
+                   if (! from.isDirectory())
+                       noFolder = from;
+
+                   return ! noFolder.has_value(); });
+    return noFolder;
+}
+
 juce::File Typed (const juce::File& folder, const juce::String& path)
 {
-    auto file = folder;
-    auto rest = path;
-
-    if (path.startsWithChar ('/'))
-    {
-        file = juce::File ("/");
-    }
-    else if (path == "~" || path.startsWith ("~/"))
-    {
-        file = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-        rest = path.substring (1);
-    }
-
-    // "." and ".." are read here, one name at a time: File reads them only before a "/", and
-    // from a path that climbs above the root it makes one relative to the working folder.
-    for (const auto& name : juce::StringArray::fromTokens (rest, "/", {}))
-    {
-        if (name.isEmpty() || name == ".")
-            continue;
-
-        file = name == ".." ? file.getParentDirectory() : ChildOf (file, name);
-    }
-
-    return file;
+    return walkTyped (folder, path, [] (const juce::File&)
+                      { return true; });
 }
 } // namespace FileNames

@@ -47,6 +47,11 @@ std::optional<juce::File> LinkedTarget (const juce::File& link, int& whyNot);
     or ".." ("Hall.sapl/", "Old/.", ".."). */
 bool NamesAFolder (const juce::String& typed);
 
+/** The first name a typed path goes up from ("Lost" in "Lost/../Hall.sapl") that is no folder
+    (missing, or a file): the system refuses such a path, though reading ".." by the text alone
+    would pass it by. Nothing when there is none. Read as Typed reads the path. */
+std::optional<juce::File> NoFolderBeforeUp (const juce::File& folder, const juce::String& path);
+
 /** A path the user typed in a box that shows folder: from the root when it starts with "/",
     from the home folder when it is "~" or starts with "~/", else from folder ("Old/Hall.sapl",
     "../Hall.sapl", "~Draft.sapl"). "." and ".." are read wherever they stand, and never lead

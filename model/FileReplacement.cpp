@@ -203,6 +203,7 @@ Result ReasonFor (int error) noexcept
             return Result::written;
         case ENOENT:
         case ENOTDIR:
+        case ELOOP: // names are never followed at the end: the loop is in a folder on the way
             return Result::folderNotFound;
         case ENAMETOOLONG:
             return Result::nameTooLong;
@@ -216,7 +217,6 @@ Result ReasonFor (int error) noexcept
         case EFBIG:
             return Result::diskFull;
         case EISDIR:
-        case ELOOP:
         case ENXIO:
         case ENOTEMPTY:
             return Result::notRegularFile;

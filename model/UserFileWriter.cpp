@@ -34,9 +34,8 @@ ResolvedLinks resolveLinks (juce::File file)
         int whyNot = 0;
         const auto target = FileNames::LinkedTarget (file, whyNot);
 
-        // The system could not reach the link's folder: a loop there is a folder not found.
         if (! target.has_value())
-            return { std::nullopt, whyNot == ELOOP ? UserFileWriter::Result::folderNotFound : FileReplacement::ReasonFor (whyNot) };
+            return { std::nullopt, FileReplacement::ReasonFor (whyNot) };
 
         file = *target;
     }
@@ -99,10 +98,9 @@ UserFileWriter::Outcome UserFileWriter::WriteBytes (const juce::MemoryBlock& byt
 
     if (::lstat (destination->getFullPathName().toRawUTF8(), &existing) != 0)
     {
-        // A new file, unless the folder or the name is the trouble. lstat follows no link at
-        // the end: a loop is in a folder on the way, which cannot be reached.
+        // A new file, unless the folder or the name is the trouble.
         if (errno != ENOENT)
-            return { errno == ELOOP ? Result::folderNotFound : FileReplacement::ReasonFor (errno) };
+            return { FileReplacement::ReasonFor (errno) };
 
         return *FileReplacement::ByRename (bytes, *destination, nullptr);
     }

@@ -150,7 +150,12 @@ void followPathBox (juce::FileBrowserComponent& browser, juce::ComboBox& pathBox
     const auto shown = browser.getRoot();
     const auto target = FileNames::Typed (shown, typed);
 
-    if (target.isDirectory())
+    if (const auto noFolder = FileNames::NoFolderBeforeUp (shown, typed))
+    {
+        browser.setRoot (shown);
+        reportNoFolder (*noFolder, typed, shown);
+    }
+    else if (target.isDirectory())
     {
         browser.setRoot (target);
     }
@@ -181,6 +186,13 @@ bool namesAFileToSave (ChooserBrowser& browser)
 {
     const auto file = browser.getTypedFile();
     const auto typed = browser.getNameBox().getText();
+
+    // "Lost/..": the system goes up only from a folder that is there.
+    if (const auto noFolder = FileNames::NoFolderBeforeUp (browser.getRoot(), typed))
+    {
+        reportNoFolder (*noFolder, typed, browser.getRoot());
+        return false;
+    }
 
     if (file.isDirectory())
     {
@@ -306,9 +318,13 @@ juce::File choose (const juce::File& initialFile, const juce::String& wildcard)
         { confirmAndClose (browser, box); };
 
         // The box enables Save by the browser's own reading of the name, which takes "~backup"
-        // for the home folder of a user "backup": a folder, so not a file to save.
+        // for the home folder of a user "backup": a folder, so not a file to save. A name that
+        // goes up from what is no folder ("Hall.sapl/..") leads nowhere: Save says so.
         browser.onChange = [&browser, save]
-        { save->setEnabled (! browser.getTypedFile().isDirectory()); };
+        {
+            save->setEnabled (! browser.getTypedFile().isDirectory()
+                              || FileNames::NoFolderBeforeUp (browser.getRoot(), browser.getNameBox().getText()).has_value());
+        };
 
         browser.onChange();
     }

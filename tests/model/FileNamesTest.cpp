@@ -173,3 +173,33 @@ TEST (FileNames, OnlyAPathTypedFromTildeSlashLeadsToTheHomeFolder)
         EXPECT_EQ (FileNames::Typed (names.folder, c.typed).getFullPathName(), c.file);
     }
 }
+
+TEST (FileNames, APathGoesUpOnlyFromAFolderThatIsThere)
+{
+    const amplora::test::ScopedTemporaryHome home;
+    const auto folder = home.getFolder().getChildFile ("Documents");
+    ASSERT_TRUE (folder.getChildFile ("Old").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("Hall.sapl").replaceWithText ("a file"));
+
+    const struct
+    {
+        juce::String typed;
+        juce::String noFolder; // empty: none
+    } cases[] = {
+        { "Old/../Hall.sapl", {} },
+        { "../Documents/Old/..", {} },
+        { "Hall.sapl", {} },
+        { "Lost/Hall.sapl", {} }, // no ".." after it: the save itself finds the folder missing
+        { "Lost/../Hall.sapl", folder.getChildFile ("Lost").getFullPathName() },
+        { "Hall.sapl/..", folder.getChildFile ("Hall.sapl").getFullPathName() },
+        { "Old/Lost/../..", folder.getChildFile ("Old/Lost").getFullPathName() },
+        { "/../tmp", {} }, // the root is its own parent
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        const auto noFolder = FileNames::NoFolderBeforeUp (folder, c.typed);
+        EXPECT_EQ (noFolder.has_value() ? noFolder->getFullPathName() : juce::String(), c.noFolder);
+    }
+}

@@ -316,6 +316,35 @@ TEST_F (UserFileWriterTest, AFolderOnTheWayThatLoopsIsAFolderNotFoundNotSomethin
     expectFolderHolds ({ "loop", "Into.sapl" });
 }
 
+TEST_F (UserFileWriterTest, ABackupCopyWhoseFolderLoopsIsAFolderNotFound)
+{
+    // The copy beside a document and the document it copies are reached by the same rule as a
+    // save: a folder on the way that loops cannot be reached, and nothing has the copy's name.
+    ASSERT_EQ (::symlink ("loop", m_folder.getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (m_target.replaceWithText ("the original"));
+    const auto inLoop = [this] (const char* name)
+    { return juce::File (m_folder.getChildFile ("loop").getFullPathName() + "/" + name); };
+
+    const struct
+    {
+        const char* what;
+        juce::File copy, original;
+    } cases[] = {
+        { "the copy in the looping folder", inLoop ("Hall.old"), m_target },
+        { "the original in the looping folder", m_folder.getChildFile ("Hall.old"), inLoop ("Hall.sapl") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto outcome = UserFileWriter::WriteCopy (juce::MemoryBlock ("old", 3), c.copy, c.original);
+
+        EXPECT_EQ (UserFileWriter::DescribeFailure (outcome), UserFileWriter::DescribeFailure (UserFileWriter::Result::folderNotFound));
+    }
+
+    expectFolderHolds ({ "loop", "Hall.sapl" });
+}
+
 TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
 {
     const auto other = m_folder.getChildFile ("other.sapl");

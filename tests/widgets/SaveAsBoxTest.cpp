@@ -615,6 +615,12 @@ TEST (SaveAsBox, ANameItCannotSaveAsIsRefusedWithItsFaultAndTheBoxKeepsWhatWasTy
         // So does a last name "." or "..", as the system reads it.
         { "Hall.sapl/.", Way::nameBoxSave, notAFolder, "is a file", Dismiss::ok, base, "Hall.sapl/.", {} },
         { "Hall.sapl/.", Way::pathBoxReturn, notAFolder, "is a file", Dismiss::escape, base, "Start.sapl", {} },
+        // A folder named on the way is one even when ".." follows it: a file there is not one,
+        // and a missing one is said so, as the system reads it ("Hall.sapl/." above).
+        { "Hall.sapl/..", Way::nameBoxSave, notAFolder, "is a file", Dismiss::ok, base, "Hall.sapl/..", {} },
+        { "Hall.sapl/..", Way::pathBoxReturn, notAFolder, "is a file", Dismiss::close, base, "Start.sapl", {} },
+        { "Lost.sapl/..", Way::nameBoxReturn, missing, "There is no folder\n" + base.getChildFile ("Lost.sapl").getFullPathName(), Dismiss::escape, base, "Lost.sapl/..", {} },
+        { "Lost/../Next.sapl", Way::nameBoxSave, missing, "There is no folder\n" + base.getChildFile ("Lost").getFullPathName(), Dismiss::ok, base, "Lost/../Next.sapl", {} },
     };
 
     for (const auto& c : cases)
