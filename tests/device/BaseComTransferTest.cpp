@@ -231,11 +231,7 @@ TEST_F (Transfers, ALateAnswerIsTheAnswerOfTheSameRequestUntilSomethingIsSent)
     {
         SCOPED_TRACE (c.name);
 
-        // A connection of its own: nothing of the row before is expected or kept.
-        m_Amplifier.Unplug();
-        m_Link.timerCallback();
-        m_Amplifier.PlugIn();
-        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        ASSERT_NO_FATAL_FAILURE (Reconnect()); // nothing of the row before expected or kept
         m_Amplifier.ClearReceived();
 
         requests = 0;
@@ -287,10 +283,7 @@ TEST_F (Transfers, AnAmplifierSilentForAWhileIsReadOnceItAnswersWhateverWasSentM
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        m_Amplifier.Unplug();
-        m_Link.timerCallback();
-        m_Amplifier.PlugIn();
-        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        ASSERT_NO_FATAL_FAILURE (Reconnect());
 
         const auto sendIfAsked = [&]
         {
@@ -327,10 +320,7 @@ TEST_F (Transfers, AFrameThatCameTooLateIsNotTakenIntoTheNextRead)
     for (const bool documentSentBetween : { false, true })
     {
         SCOPED_TRACE (documentSentBetween ? "a settings document sent between the reads" : "nothing sent between the reads");
-        m_Amplifier.Unplug();
-        m_Link.timerCallback();
-        m_Amplifier.PlugIn();
-        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        ASSERT_NO_FATAL_FAILURE (Reconnect());
         m_Amplifier.SetStoredData (DeviceCommand::AuxData, juce::MemoryBlock (before.data(), before.size()));
 
         m_Amplifier.SetAnswerDelayMs (1.5 * waitMs);
@@ -610,10 +600,7 @@ TEST_F (Transfers, AFrameOfTheDocumentBeforeASendIsNeverReadAsTheNewOnesHoweverL
     for (const double lateWaits : { 1.5, 2.5, 3.5 })
     {
         SCOPED_TRACE ("the old frame " + std::to_string (lateWaits) + " answer waits late");
-        m_Amplifier.Unplug();
-        m_Link.timerCallback();
-        m_Amplifier.PlugIn();
-        ASSERT_TRUE (SimulatedAmplifier::TickUntilConnected (m_Link));
+        ASSERT_NO_FATAL_FAILURE (Reconnect());
         m_Amplifier.SetStoredData (DeviceCommand::AuxData, juce::MemoryBlock (before.data(), before.size()));
 
         m_Amplifier.SetAnswerDelayMs (lateWaits * waitMs);
@@ -657,7 +644,7 @@ TEST_F (Transfers, AnAmplifierThatAnswersAgainAfterFallingSilentIsReadOnTheFirst
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        Reconnect();
+        ASSERT_NO_FATAL_FAILURE (Reconnect());
 
         m_Amplifier.SetSilent (true);
         Bytes answer;
