@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 
 namespace FileNames
 {
@@ -148,7 +149,12 @@ std::optional<juce::File> NoFolderBeforeUp (const juce::File& folder, const juce
     std::optional<juce::File> noFolder;
     walkTyped (folder, path, [&noFolder] (const juce::File& from)
                {
-                   if (! from.isDirectory())
+                   // A folder closed to this user is there: the save says it may not be
+                   // written, and File cannot tell it from a missing one.
+                   struct stat info;
+                   const bool there = ::stat (from.getFullPathName().toRawUTF8(), &info) == 0;
+
+                   if (there ? ! S_ISDIR (info.st_mode) : (errno == ENOENT || errno == ENOTDIR || errno == ELOOP))
                        noFolder = from;
 
                    return ! noFolder.has_value(); });

@@ -48,8 +48,10 @@ std::optional<juce::File> LinkedTarget (const juce::File& link, int& whyNot);
 bool NamesAFolder (const juce::String& typed);
 
 /** The first name a typed path goes up from ("Lost" in "Lost/../Hall.sapl") that is no folder
-    (missing, or a file): the system refuses such a path, though reading ".." by the text alone
-    would pass it by. Nothing when there is none. Read as Typed reads the path. */
+    (missing, looping, or a file): the system refuses such a path, though reading ".." by the
+    text alone would pass it by. A folder closed to this user is no such name. Nothing when
+    there is none. Read as Typed reads the path, by the text (".." after a link leads up from
+    the link's own folder). */
 std::optional<juce::File> NoFolderBeforeUp (const juce::File& folder, const juce::String& path);
 
 /** A path the user typed in a box that shows folder: from the root when it starts with "/",

@@ -195,6 +195,11 @@ juce::File freeBackupFile (const juce::File& target)
 
 namespace FileReplacement
 {
+Result ReasonOnTheWayFor (int error) noexcept
+{
+    return error == ELOOP ? Result::folderNotFound : ReasonFor (error);
+}
+
 Result ReasonFor (int error) noexcept
 {
     switch (error)
@@ -203,7 +208,6 @@ Result ReasonFor (int error) noexcept
             return Result::written;
         case ENOENT:
         case ENOTDIR:
-        case ELOOP: // names are never followed at the end: the loop is in a folder on the way
             return Result::folderNotFound;
         case ENAMETOOLONG:
             return Result::nameTooLong;
@@ -217,6 +221,7 @@ Result ReasonFor (int error) noexcept
         case EFBIG:
             return Result::diskFull;
         case EISDIR:
+        case ELOOP:
         case ENXIO:
         case ENOTEMPTY:
             return Result::notRegularFile;
@@ -251,7 +256,7 @@ std::optional<Outcome> ByRename (const juce::MemoryBlock& bytes, const juce::Fil
     PosixFile::Descriptor descriptor;
 
     if (const int error = createTemporary (target, existed ? privatePermissions : newFilePermissions, temporary, descriptor))
-        return failed (error, existed);
+        return Outcome { ReasonOnTheWayFor (error), existed, {} };
 
     ScopedRemoval removal (temporary);
 
@@ -291,7 +296,7 @@ Outcome WriteCopy (const juce::MemoryBlock& bytes, const juce::File& copy, const
     PosixFile::Descriptor descriptor;
 
     if (const int error = PosixFile::CreateNew (copy, privatePermissions, descriptor))
-        return failed (error, false);
+        return { ReasonOnTheWayFor (error) };
 
     ScopedRemoval removal (copy);
 

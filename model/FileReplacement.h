@@ -18,6 +18,11 @@ using Result = UserFileWriter::Result;
 /** The result that tells the user what an errno value means. */
 Result ReasonFor (int error) noexcept;
 
+/** As ReasonFor, for a call that follows no link at the end of the path (lstat, realpath of
+    the folder, a new file created exclusively): a loop it meets is in a folder on the way,
+    which cannot be reached. Elsewhere a loop may be a link at the end, refused on purpose. */
+Result ReasonOnTheWayFor (int error) noexcept;
+
 /** Writes bytes into a hidden temporary file beside target and renames it over target.
     existing: the target's status when it exists as a regular file, null for a new file. The new
     file takes the existing one's extended attributes, flags of how it is kept (chattr), owner,

@@ -35,7 +35,7 @@ ResolvedLinks resolveLinks (juce::File file)
         const auto target = FileNames::LinkedTarget (file, whyNot);
 
         if (! target.has_value())
-            return { std::nullopt, FileReplacement::ReasonFor (whyNot) };
+            return { std::nullopt, FileReplacement::ReasonOnTheWayFor (whyNot) };
 
         file = *target;
     }
@@ -100,7 +100,7 @@ UserFileWriter::Outcome UserFileWriter::WriteBytes (const juce::MemoryBlock& byt
     {
         // A new file, unless the folder or the name is the trouble.
         if (errno != ENOENT)
-            return { FileReplacement::ReasonFor (errno) };
+            return { FileReplacement::ReasonOnTheWayFor (errno) };
 
         return *FileReplacement::ByRename (bytes, *destination, nullptr);
     }
@@ -123,8 +123,17 @@ UserFileWriter::Outcome UserFileWriter::WriteCopy (const juce::MemoryBlock& byte
 {
     struct stat info;
 
-    if (::stat (original.getFullPathName().toRawUTF8(), &info) != 0)
-        return { FileReplacement::ReasonFor (errno) };
+    const auto* path = original.getFullPathName().toRawUTF8();
+
+    if (::stat (path, &info) != 0)
+    {
+        // stat follows a link at the end, which may loop on purpose; lstat does not, so a
+        // loop it meets too is in a folder on the way.
+        const int error = errno;
+        struct stat link;
+        const bool loopsOnTheWay = error == ELOOP && ::lstat (path, &link) != 0 && errno == ELOOP;
+        return { loopsOnTheWay ? Result::folderNotFound : FileReplacement::ReasonFor (error) };
+    }
 
     return FileReplacement::WriteCopy (bytes, copy, original, info);
 }

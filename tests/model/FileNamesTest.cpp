@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/FileNames.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 #include <pwd.h>
@@ -202,4 +203,32 @@ TEST (FileNames, APathGoesUpOnlyFromAFolderThatIsThere)
         const auto noFolder = FileNames::NoFolderBeforeUp (folder, c.typed);
         EXPECT_EQ (noFolder.has_value() ? noFolder->getFullPathName() : juce::String(), c.noFolder);
     }
+}
+
+TEST (FileNames, AFolderClosedToTheUserIsNoMissingFolderOnTheWayUp)
+{
+    // Ann's folder is closed to Eve: the folder in it is there, though Eve may not look into
+    // it. Taking it for a missing one tells Eve "There is no folder" where her save would be
+    // refused for want of permission.
+    if (! amplora::test::isRoot())
+        GTEST_SKIP() << "acting as another user needs root";
+
+    const auto ids = amplora::test::freeIds (2);
+    ASSERT_EQ (ids.size(), 2u);
+    const auto root = amplora::test::createUniqueTemporaryFolder ("amplora-names");
+    ASSERT_EQ (::chmod (root.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto annsFolder = root.getChildFile ("ann");
+    ASSERT_TRUE (annsFolder.getChildFile ("Projects").createDirectory());
+    ASSERT_TRUE (amplora::test::setOwnerAndMode (annsFolder, ids[0], ids[0], 0700));
+
+    const auto seen = amplora::test::runInChild ([&]
+                                                 {
+                                                     if (const auto failed = amplora::test::becomeUser ({ ids[1], ids[1], {} }); failed.isNotEmpty())
+                                                         return failed;
+
+                                                     const auto noFolder = FileNames::NoFolderBeforeUp (root, "ann/Projects/../Hall.sapl");
+                                                     return noFolder.has_value() ? noFolder->getFullPathName() : juce::String ("none"); });
+
+    EXPECT_EQ (seen, "none") << "taken for no folder: the box says \"There is no folder\"";
+    root.deleteRecursively();
 }

@@ -345,6 +345,48 @@ TEST_F (UserFileWriterTest, ABackupCopyWhoseFolderLoopsIsAFolderNotFound)
     expectFolderHolds ({ "loop", "Hall.sapl" });
 }
 
+TEST_F (UserFileWriterTest, ALinkAtTheEndThatIsRefusedOnPurposeIsNoMissingFolder)
+{
+    // The folder is there and reached: only the last name is a link, which these writes refuse
+    // to follow on purpose. "Folder not found" would send the user looking for a folder that
+    // is there.
+    using FileReplacement::Step;
+    const auto other = m_folder.getChildFile ("other.sapl");
+
+    {
+        SCOPED_TRACE ("the file written in place is replaced by a link before it is opened");
+        ASSERT_TRUE (m_target.replaceWithText ("the original"));
+        ASSERT_TRUE (other.replaceWithText ("another file"));
+        struct stat existing;
+        ASSERT_EQ (::stat (m_target.getFullPathName().toRawUTF8(), &existing), 0);
+
+        const auto outcome = FileReplacement::InPlace (juce::MemoryBlock ("new", 3), m_target, existing, [&] (Step step)
+                                                       {
+                                                           if (step == Step::backup)
+                                                           {
+                                                               ASSERT_TRUE (m_target.deleteFile());
+                                                               ASSERT_EQ (::symlink ("other.sapl", m_target.getFullPathName().toRawUTF8()), 0);
+                                                           } });
+
+        EXPECT_NE (outcome, UserFileWriter::Result::written);
+        EXPECT_NE (outcome, UserFileWriter::Result::folderNotFound) << "said: " << UserFileWriter::DescribeFailure (outcome);
+        EXPECT_EQ (other.loadFileAsString(), "another file");
+        expectFolderHolds ({ "Hall.sapl", "other.sapl" });
+    }
+
+    {
+        SCOPED_TRACE ("the original of a copy is a link to itself");
+        ASSERT_TRUE (m_target.deleteFile());
+        ASSERT_EQ (::symlink ("Hall.sapl", m_target.getFullPathName().toRawUTF8()), 0);
+
+        const auto outcome = UserFileWriter::WriteCopy (juce::MemoryBlock ("old", 3), m_folder.getChildFile ("Hall.old"), m_target);
+
+        EXPECT_NE (outcome, UserFileWriter::Result::written);
+        EXPECT_NE (outcome, UserFileWriter::Result::folderNotFound) << "said: " << UserFileWriter::DescribeFailure (outcome);
+        expectFolderHolds ({ "Hall.sapl", "other.sapl" });
+    }
+}
+
 TEST_F (UserFileWriterTest, ALinkThatLeadsNowhereIsNotReplaced)
 {
     const auto other = m_folder.getChildFile ("other.sapl");
