@@ -268,6 +268,22 @@ protected:
                  after.st_ino == before.st_ino ? "the same file" : "a new file" };
     }
 
+    /** Ann's file "the original" in the team's shared folder (made here, as root), with its
+        mode, extended attributes and flags: why it could not be made, or nothing. */
+    juce::String makeAnnsSharedFile (const juce::File& file, mode_t mode, const std::vector<std::pair<const char*, juce::String>>& attributes, unsigned flags) const
+    {
+        const auto folder = file.getParentDirectory();
+
+        if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
+            || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, mode))
+            return "could not set the disk up";
+
+        if (const auto failed = setAttributes (file, attributes); failed.isNotEmpty())
+            return failed;
+
+        return flags != 0 ? setFlags (file, flags) : juce::String();
+    }
+
     static juce::String write (const juce::String& text, const juce::File& target)
     {
         const auto outcome = UserFileWriter::WriteBytes (bytesOf (text), target);
@@ -698,17 +714,11 @@ TEST_F (UserFileOwnershipTest, ASavedFileKeepsItsAttributesAndStaysTheOneFileEve
                                             const auto written = c.copy ? folder.getChildFile ("Hall.old") : file;
                                             const auto second = c.second == Second::inFolder ? folder.getChildFile ("Second.sapl") : otherFolder.getChildFile ("Second.sapl");
 
-                                            if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
-                                                || ! otherFolder.createDirectory() || ! amplora::test::setOwnerAndMode (otherFolder, 0, m_team, 02775)
-                                                || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0660))
-                                                return "could not set the disk up";
-
-                                            if (const auto failed = setAttributes (file, c.attributes); failed.isNotEmpty())
+                                            if (const auto failed = makeAnnsSharedFile (file, 0660, c.attributes, c.flags); failed.isNotEmpty())
                                                 return failed;
 
-                                            if (c.flags != 0)
-                                                if (const auto failed = setFlags (file, c.flags); failed.isNotEmpty())
-                                                    return failed;
+                                            if (! otherFolder.createDirectory() || ! amplora::test::setOwnerAndMode (otherFolder, 0, m_team, 02775))
+                                                return "could not set the disk up";
 
                                             if (c.second == Second::mountedOver)
                                             {
@@ -790,16 +800,8 @@ TEST_F (UserFileOwnershipTest, AFileItsOwnerMayWriteButNotReadKeepsWhatItHasWhen
                                             const auto folder = disk.getChildFile ("shared");
                                             const auto file = folder.getChildFile ("Hall.sapl");
 
-                                            if (! folder.createDirectory() || ! amplora::test::setOwnerAndMode (folder, 0, m_team, 02775)
-                                                || ! file.replaceWithText ("the original") || ! amplora::test::setOwnerAndMode (file, m_ann, m_team, 0220))
-                                                return "could not set the disk up";
-
-                                            if (const auto failed = setAttributes (file, c.attributes); failed.isNotEmpty())
+                                            if (const auto failed = makeAnnsSharedFile (file, 0220, c.attributes, c.flags); failed.isNotEmpty())
                                                 return failed;
-
-                                            if (c.flags != 0)
-                                                if (const auto failed = setFlags (file, c.flags); failed.isNotEmpty())
-                                                    return failed;
 
                                             const auto saved = as (annInTeam, [&file]
                                                                    { return write ("the new content", file); });
